@@ -1,0 +1,7 @@
+#include <cstdio>
+
+int main()
+{
+    std::printf("Zolvar %s\n", ZOLVAR_VERSION);
+    return 0;
+}

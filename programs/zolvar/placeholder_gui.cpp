@@ -1,0 +1,1 @@
+// Keeps zolvar_gui a valid library while its windows are being written.
