@@ -1,0 +1,129 @@
+#pragma once
+
+#include "platform/isam/isam_error.h"
+#include "platform/record_layout.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zolvar::platform::isam {
+
+/** Open modes: access in the low nibble, sharing in the high one. */
+enum OpenMode : unsigned {
+    ReadWriteShared = 0x42,    ///< all normal work: others may read and write
+    ReadWriteDenyWrite = 0x22, ///< re-indexing: nobody else may have the file open for writing
+    ReadWriteExclusive = 0x12, ///< re-indexing: nobody else may have the file open at all
+};
+
+/** Where a walk stands; kept by callers that must come back to a record (the layer's update
+ *  and delete, the list windows). Opaque outside the driver. */
+struct Position {
+    int key = -1;             ///< key index, -1 = file order
+    std::int64_t rowId = 0;   ///< 0 = before the first record
+    std::vector<char> record; ///< the record image at the position (key values)
+};
+
+/**
+ * One keyed table file over SQLite: a fixed-layout record per row, one index per key.
+ *
+ * The caller owns the record buffer (a struct of the catalogue) and passes it to every call;
+ * reads fill it, writes take it. Keys are numbered as in the layout. Every call returns an
+ * ErrorCode and leaves the details in lastError().
+ *
+ * A walk works like this: setBefore(key) or setAt(key, buffer) positions, then next()/previous()
+ * read one record at a time in key order (equal keys in the order the records were added).
+ * Records are fetched a page at a time and the SQLite statement is reset after each page, so a
+ * walk never holds the file against other workstations between calls.
+ *
+ * After a record is read (next, previous, get, reget) it is the current record: put() updates
+ * it and erase() deletes it, both only if no other connection changed or deleted it since it
+ * was read (RecordChanged otherwise, and nothing is written).
+ */
+class IsamFile {
+public:
+    explicit IsamFile(const RecordLayout& layout);
+    ~IsamFile();
+    IsamFile(const IsamFile&) = delete;
+    IsamFile& operator=(const IsamFile&) = delete;
+
+    const RecordLayout& layout() const { return m_layout; }
+
+    /** Open an existing file (host path). FileNotFound / PathNotFound when it is missing,
+     *  InvalidRecordDeclaration when it is not a table of this layout, InvalidOwnerPassword,
+     *  KeysNeedRebuilding when an index is missing or known damaged (the file is then open and
+     *  build() may be called), AccessDenied when another handle holds it exclusively (or, for
+     *  an exclusive open, when anyone else has it open), FileAlreadyOpen when this object is
+     *  already open (it stays open; callers treat that as success). */
+    int open(const std::string& path, unsigned mode, std::string_view ownerPassword);
+
+    /** Create a new empty file with every key. Never replaces an existing file (returns
+     *  FileSystemError with "file exists" instead). Does not open it. */
+    int create(const std::string& path, std::string_view ownerPassword);
+
+    void close();
+    bool isOpen() const;
+    const std::string& path() const { return m_path; }
+    unsigned mode() const { return m_mode; }
+
+    /** Driver options at run time: "QUICKSCAN=on"/"off" (larger read pages for long passes),
+     *  "RECOVER=n" (release a stale lock / roll back a left-over journal), "'/ALLOWREAD=OFF'"
+     *  (accepted; access is always checked by the file locks). Unknown options: 0, ignored. */
+    int send(std::string_view option);
+
+    /** Clear a record buffer of this layout: blank strings, zero numbers. */
+    void clearRecord(void* rec) const;
+
+    // ---- positioning and reading
+    int setBefore(int key);                   ///< key -1 = file order (rowid)
+    int setAt(int key, const void* keyValues); ///< next() returns the first record >= the key value in the buffer, previous() the last <=
+    int next(void* rec);                      ///< RecordNotAvailable at the end
+    int previous(void* rec);                  ///< RecordNotAvailable at the beginning
+    int get(int key, void* rec);              ///< exact key value from rec; RecordNotFound if none
+    int reget(void* rec);                     ///< re-read the current record (RecordNotAvailable if it is gone)
+    Position position() const;                ///< current record and key
+    int resetTo(const Position& p);           ///< position so that next() reads the record after p and previous() the one before
+
+    // ---- writing
+    int add(const void* rec);   ///< the new record becomes current
+    int put(const void* rec);   ///< update the current record with the change check
+    int erase();                ///< delete the current record with the change check
+    std::int64_t records();     ///< -1 on error
+    int clearFile();            ///< delete every record (empty the file), keys kept
+
+    /** Re-read the current record's version, so the next put() checks against what is in the
+     *  file now (used after RecordChanged has been shown to the user). */
+    int watch();
+
+    // ---- keys
+    int build();           ///< rebuild every key (needs an exclusive open)
+    int buildKey(int key); ///< rebuild one key (needs an exclusive open)
+    /** Full check of the file: layout, keys, and SQLite's integrity_check. Empty = sound. */
+    std::vector<std::string> check();
+
+    // ---- long passes and all-or-nothing operations
+    /** Start a long pass: writes go into one transaction committed every few thousand
+     *  records and at flush(); a crash loses at most the open batch. */
+    int stream();
+    int flush();
+    /** An explicit all-or-nothing transaction (BEGIN IMMEDIATE): commit() or rollback(). */
+    int begin();
+    int commit();
+    int rollback();
+    bool inTransaction() const;
+
+    const Error& lastError() const { return m_error; }
+    void clearError() { m_error.clear(); }
+
+private:
+    struct Impl;
+    const RecordLayout& m_layout;
+    std::unique_ptr<Impl> m_impl;
+    std::string m_path;
+    unsigned m_mode = 0;
+    Error m_error;
+};
+
+} // namespace zolvar::platform::isam
