@@ -102,6 +102,10 @@ public:
     int buildKey(int key); ///< rebuild one key (needs an exclusive open)
     /** Full check of the file: layout, keys, and SQLite's integrity_check. Empty = sound. */
     std::vector<std::string> check();
+    /** EXPLAIN QUERY PLAN of every statement this handle has prepared so far, one text per
+     *  statement ("SQL => plan"), for diagnostics and for the test that keeps walks on the
+     *  indexes. */
+    std::vector<std::string> queryPlans();
 
     // ---- long passes and all-or-nothing operations
     /** Start a long pass: writes go into one transaction committed every few thousand

@@ -1,0 +1,1388 @@
+#include "platform/isam/isam_file.h"
+
+#include "platform/codepage.h"
+#include "platform/isam/collation.h"
+#include "platform/isam/schema.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace zolvar::platform::isam {
+
+namespace {
+
+// Records fetched per query while walking. A list shows about thirty rows; long passes ask for
+// bigger pages with QUICKSCAN=on, and a walk that keeps going doubles its page up to the limit.
+constexpr int kFirstPage = 32;
+constexpr int kQuickScanPage = 512;
+constexpr int kMaxPage = 2048;
+// Writes per commit in a streamed pass.
+constexpr int kStreamBatch = 2000;
+// How long a write waits for another workstation's transaction before it gives up.
+constexpr int kBusyTimeoutMs = 10000;
+
+std::string quoteIdent(std::string_view s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string hashPassword(std::string_view salt, std::string_view password)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(QByteArrayView(salt.data(), static_cast<qsizetype>(salt.size())));
+    h.addData(QByteArrayView(password.data(), static_cast<qsizetype>(password.size())));
+    return h.result().toHex().toStdString();
+}
+
+// Decode UTF-8 from a column into a blank-padded Windows-1251 field.
+void decodeText(char* dst, std::size_t width, const unsigned char* s, int n)
+{
+    std::size_t out = 0;
+    int i = 0;
+    // ASCII fast path
+    while (i < n && out < width && s[i] < 0x80)
+        dst[out++] = static_cast<char>(s[i++]);
+    if (i < n && out < width) {
+        const std::string cp = cp1251::fromUtf8(std::string_view(reinterpret_cast<const char*>(s + i), static_cast<std::size_t>(n - i)));
+        const std::size_t k = std::min(width - out, cp.size());
+        std::memcpy(dst + out, cp.data(), k);
+        out += k;
+    }
+    if (out < width)
+        std::memset(dst + out, ' ', width - out);
+}
+
+std::size_t clippedLength(const char* p, std::size_t n)
+{
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
+    return n;
+}
+
+} // namespace
+
+int mapSqlite(Error& e, sqlite3* db, int rc);
+
+// --------------------------------------------------------------------------------------------
+
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+struct IsamFile::Impl {
+    const RecordLayout& layout;
+    sqlite3* db = nullptr;
+    int lockFd = -1;
+    std::string table; // quoted table name
+    std::string columns; // "_id","_ver",fields...
+    std::map<std::string, std::unique_ptr<Statement>> statements;
+
+    // current record
+    std::int64_t curId = 0;
+    std::int64_t curVer = 0;
+    std::vector<char> curImage; // record image of the current record (for positioning)
+
+    // walk position
+    enum class Pos { Start, AtValue, AtRecord };
+    int key = -1;
+    Pos pos = Pos::Start;
+    std::vector<char> posImage;
+    std::int64_t posId = 0;
+
+    // page cache
+    struct Row {
+        std::int64_t id;
+        std::int64_t ver;
+        std::vector<char> image;
+    };
+    std::vector<Row> page;
+    std::size_t pageNext = 0;
+    int pageDir = 0; // +1 forward, -1 backward, 0 none
+    bool pageExhausted = false; // the last query returned fewer rows than asked
+    int pageSize = kFirstPage;
+    bool quickScan = false;
+
+    // transactions
+    bool streaming = false;
+    bool explicitTxn = false;
+    int streamWrites = 0;
+
+    explicit Impl(const RecordLayout& l) : layout(l) {}
+
+    int fetchPage(Error& err, int dir);
+    int step(Error& err, void* rec, int dir);
+    int afterWrite(Error& err);
+    int writeFailed(Error& err, int rc);
+
+    // A damaged page seen at any time marks the file, so the next open rebuilds its keys
+    // even if this process cannot do it now.
+    void noteDamage()
+    {
+        sqlite3_exec(db, "UPDATE zolvar_meta SET value = '1' WHERE name = 'needs_rebuild'", nullptr, nullptr, nullptr);
+    }
+
+    void dropCache()
+    {
+        page.clear();
+        pageNext = 0;
+        pageDir = 0;
+        pageExhausted = false;
+        pageSize = quickScan ? kQuickScanPage : kFirstPage;
+    }
+
+    sqlite3_stmt* prepare(const std::string& sql)
+    {
+        auto it = statements.find(sql);
+        if (it != statements.end()) {
+            sqlite3_reset(it->second->stmt);
+            sqlite3_clear_bindings(it->second->stmt);
+            return it->second->stmt;
+        }
+        auto st = std::make_unique<Statement>();
+        if (sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st->stmt,
+                               nullptr) != SQLITE_OK)
+            return nullptr;
+        sqlite3_stmt* s = st->stmt;
+        statements.emplace(sql, std::move(st));
+        return s;
+    }
+
+    void bindField(sqlite3_stmt* s, int index, const FieldDesc& f, const char* rec)
+    {
+        const char* p = rec + f.offset;
+        switch (f.type) {
+        case FieldType::Byte:
+            sqlite3_bind_int(s, index, *reinterpret_cast<const std::uint8_t*>(p));
+            break;
+        case FieldType::Short: {
+            std::int16_t v;
+            std::memcpy(&v, p, sizeof v);
+            sqlite3_bind_int(s, index, v);
+            break;
+        }
+        case FieldType::Long: {
+            std::int32_t v;
+            std::memcpy(&v, p, sizeof v);
+            sqlite3_bind_int(s, index, v);
+            break;
+        }
+        case FieldType::Real: {
+            double v;
+            std::memcpy(&v, p, sizeof v);
+            sqlite3_bind_double(s, index, v);
+            break;
+        }
+        case FieldType::String: {
+            const std::size_t n = clippedLength(p, f.width);
+            bool ascii = true;
+            for (std::size_t i = 0; i < n; ++i)
+                if (static_cast<unsigned char>(p[i]) >= 0x80) {
+                    ascii = false;
+                    break;
+                }
+            if (ascii) {
+                sqlite3_bind_text(s, index, p, static_cast<int>(n), SQLITE_TRANSIENT);
+            } else {
+                const std::string u = cp1251::toUtf8(std::string_view(p, n));
+                sqlite3_bind_text(s, index, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+            }
+            break;
+        }
+        }
+    }
+
+    // Columns 0 and 1 are _id and _ver; fields follow from column 2.
+    void decodeRow(sqlite3_stmt* s, char* rec)
+    {
+        for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+            const FieldDesc& f = layout.fields[i];
+            const int col = static_cast<int>(i) + 2;
+            char* p = rec + f.offset;
+            switch (f.type) {
+            case FieldType::Byte:
+                *reinterpret_cast<std::uint8_t*>(p) = static_cast<std::uint8_t>(sqlite3_column_int(s, col));
+                break;
+            case FieldType::Short: {
+                const auto v = static_cast<std::int16_t>(sqlite3_column_int(s, col));
+                std::memcpy(p, &v, sizeof v);
+                break;
+            }
+            case FieldType::Long: {
+                const auto v = static_cast<std::int32_t>(sqlite3_column_int(s, col));
+                std::memcpy(p, &v, sizeof v);
+                break;
+            }
+            case FieldType::Real: {
+                const double v = sqlite3_column_double(s, col);
+                std::memcpy(p, &v, sizeof v);
+                break;
+            }
+            case FieldType::String: {
+                const unsigned char* t = sqlite3_column_text(s, col);
+                const int n = sqlite3_column_bytes(s, col);
+                decodeText(p, f.width, t ? t : reinterpret_cast<const unsigned char*>(""), t ? n : 0);
+                break;
+            }
+            }
+        }
+    }
+
+    std::string optionalCondition(int k) const
+    {
+        const KeyDesc& kd = layout.keys[static_cast<std::size_t>(k)];
+        if (!kd.optional)
+            return {};
+        return " AND " + schema::optionalWhere(layout, kd);
+    }
+
+    std::string orderBy(int k, bool desc) const
+    {
+        const char* dir = desc ? " DESC" : "";
+        std::string out = " ORDER BY ";
+        if (k >= 0) {
+            for (std::uint8_t c : layout.keys[static_cast<std::size_t>(k)].parts()) {
+                out += quoteIdent(layout.fields[c].shortName());
+                out += dir;
+                out += ", ";
+            }
+        }
+        out += "_id";
+        out += dir;
+        return out;
+    }
+
+    // "(a,b,c)" of a key
+    std::string keyTuple(int k) const
+    {
+        std::string out = "(";
+        bool first = true;
+        for (std::uint8_t c : layout.keys[static_cast<std::size_t>(k)].parts()) {
+            if (!first)
+                out += ",";
+            first = false;
+            out += quoteIdent(layout.fields[c].shortName());
+        }
+        out += ")";
+        return out;
+    }
+
+    std::string keyPlaceholders(int k) const
+    {
+        std::string out = "(";
+        for (std::size_t i = 0; i < layout.keys[static_cast<std::size_t>(k)].count; ++i)
+            out += i ? ",?" : "?";
+        out += ")";
+        return out;
+    }
+
+    std::string keyEquals(int k) const
+    {
+        std::string out;
+        bool first = true;
+        for (std::uint8_t c : layout.keys[static_cast<std::size_t>(k)].parts()) {
+            if (!first)
+                out += " AND ";
+            first = false;
+            out += quoteIdent(layout.fields[c].shortName()) + "=?";
+        }
+        return out;
+    }
+
+    int bindKey(sqlite3_stmt* s, int k, const char* image, int first)
+    {
+        int i = first;
+        for (std::uint8_t c : layout.keys[static_cast<std::size_t>(k)].parts())
+            bindField(s, i++, layout.fields[c], image);
+        return i;
+    }
+
+    bool keyIsBlank(int k, const char* image) const
+    {
+        for (std::uint8_t c : layout.keys[static_cast<std::size_t>(k)].parts()) {
+            const FieldDesc& f = layout.fields[c];
+            const char* p = image + f.offset;
+            if (f.type == FieldType::String) {
+                if (clippedLength(p, f.width) != 0)
+                    return false;
+            } else if (f.type == FieldType::Real) {
+                double v;
+                std::memcpy(&v, p, sizeof v);
+                if (v != 0)
+                    return false;
+            } else {
+                for (std::size_t b = 0; b < f.width; ++b)
+                    if (p[b] != 0)
+                        return false;
+            }
+        }
+        return true;
+    }
+};
+
+// --------------------------------------------------------------------------------------------
+
+const char* errorText(int code)
+{
+    switch (code) {
+    case NoError:
+        return "No Error";
+    case FileNotFound:
+        return "File Not Found";
+    case PathNotFound:
+        return "Path Not Found";
+    case AccessDenied:
+        return "Access Denied";
+    case RecordNotAvailable:
+        return "Record Not Available";
+    case RecordNotFound:
+        return "Record Not Found";
+    case FileNotOpen:
+        return "File Not Open";
+    case DuplicateKey:
+        return "Creates Duplicate Key";
+    case KeysNeedRebuilding:
+        return "Keys Need Rebuilding";
+    case InvalidRecordDeclaration:
+        return "Invalid Record Declaration";
+    case FileAlreadyOpen:
+        return "File Already Open";
+    case InvalidOwnerPassword:
+        return "Invalid Owner Password";
+    case RecordChanged:
+        return "Record Changed By Another Station";
+    case FileSystemError:
+        return "File System Error";
+    default:
+        return "Unknown Error";
+    }
+}
+
+IsamFile::IsamFile(const RecordLayout& layout) : m_layout(layout), m_impl(std::make_unique<Impl>(layout))
+{
+    m_impl->table = quoteIdent(layout.label);
+    m_impl->columns = "_id, _ver";
+    for (const FieldDesc& f : layout.fields)
+        m_impl->columns += ", " + quoteIdent(f.shortName());
+}
+
+IsamFile::~IsamFile()
+{
+    close();
+}
+
+bool IsamFile::isOpen() const
+{
+    return m_impl->db != nullptr;
+}
+
+void IsamFile::clearRecord(void* rec) const
+{
+    char* p = static_cast<char*>(rec);
+    for (const FieldDesc& f : m_layout.fields)
+        std::memset(p + f.offset, f.type == FieldType::String ? ' ' : 0, f.width);
+}
+
+int mapSqlite(Error& e, sqlite3* db, int rc)
+{
+    const int primary = rc & 0xFF;
+    e.fsCode = rc;
+    e.fsText = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    switch (primary) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        e.code = AccessDenied;
+        break;
+    case SQLITE_CORRUPT:
+        e.code = KeysNeedRebuilding;
+        break;
+    case SQLITE_NOTADB:
+        e.code = InvalidRecordDeclaration;
+        break;
+    case SQLITE_CONSTRAINT:
+        e.code = DuplicateKey;
+        break;
+    default:
+        e.code = FileSystemError;
+        break;
+    }
+    return e.code;
+}
+
+int IsamFile::create(const std::string& path, std::string_view ownerPassword)
+{
+    m_error.clear();
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path p(path);
+    if (fs::exists(p, ec)) {
+        m_error.code = FileSystemError;
+        m_error.fsCode = EEXIST;
+        m_error.fsText = "file exists";
+        return m_error.code;
+    }
+    if (!p.parent_path().empty() && !fs::is_directory(p.parent_path(), ec)) {
+        m_error.code = PathNotFound;
+        return m_error.code;
+    }
+    // Build the new file under a temporary name and rename it into place, so a file that
+    // exists is always a complete table.
+    const std::string tmp = path + ".new";
+    fs::remove(tmp, ec);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        mapSqlite(m_error, db, rc);
+        m_error.code = FileSystemError;
+        sqlite3_close(db);
+        fs::remove(tmp, ec);
+        return m_error.code;
+    }
+    registerCollations(db);
+    std::string salt;
+    std::string hash;
+    if (!ownerPassword.empty()) {
+        salt = std::to_string(QRandomGenerator::system()->generate64());
+        hash = hashPassword(salt, ownerPassword);
+    }
+    std::string sql = "PRAGMA journal_mode=DELETE; BEGIN;";
+    sql += schema::createSql(m_layout);
+    sql += "INSERT INTO zolvar_meta(name, value) VALUES ('layout', " + schema::quoteLiteral(schema::signature(m_layout)) +
+           "), ('owner_salt', " + schema::quoteLiteral(salt) + "), ('owner_hash', " + schema::quoteLiteral(hash) +
+           "), ('needs_rebuild', '0');";
+    sql += "COMMIT;";
+    char* msg = nullptr;
+    rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        m_error.code = FileSystemError;
+        m_error.fsCode = rc;
+        m_error.fsText = msg ? msg : sqlite3_errstr(rc);
+        sqlite3_free(msg);
+        sqlite3_close(db);
+        fs::remove(tmp, ec);
+        return m_error.code;
+    }
+    sqlite3_close(db);
+    ::sync();
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        m_error.code = FileSystemError;
+        m_error.fsCode = errno;
+        m_error.fsText = std::strerror(errno);
+        fs::remove(tmp, ec);
+        return m_error.code;
+    }
+    return NoError;
+}
+
+int IsamFile::open(const std::string& path, unsigned mode, std::string_view ownerPassword)
+{
+    if (isOpen()) {
+        m_error.clear();
+        m_error.code = FileAlreadyOpen;
+        return FileAlreadyOpen;
+    }
+    m_error.clear();
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path p(path);
+    if (!fs::exists(p, ec)) {
+        m_error.code = (p.parent_path().empty() || fs::is_directory(p.parent_path(), ec)) ? FileNotFound : PathNotFound;
+        return m_error.code;
+    }
+    if (fs::is_directory(p, ec)) {
+        m_error.code = AccessDenied;
+        return m_error.code;
+    }
+
+    // Sharing between processes: a lock file beside the table, held shared by every normal
+    // open and exclusively by re-indexing. flock() locks vanish with the process that held
+    // them, so a crashed workstation never leaves a table locked.
+    const std::string lockPath = path + "-lock";
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        m_error.code = errno == EACCES ? AccessDenied : FileSystemError;
+        m_error.fsCode = errno;
+        m_error.fsText = std::strerror(errno);
+        return m_error.code;
+    }
+    const bool exclusive = (mode & 0xF0) != 0x40;
+    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        ::close(fd);
+        m_error.code = AccessDenied;
+        m_error.fsCode = errno;
+        m_error.fsText = "the file is in use by another program";
+        return m_error.code;
+    }
+
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        mapSqlite(m_error, db, rc);
+        if (m_error.code != InvalidRecordDeclaration && m_error.code != AccessDenied)
+            m_error.code = FileSystemError;
+        sqlite3_close(db);
+        ::close(fd);
+        return m_error.code;
+    }
+    registerCollations(db);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_exec(db, "PRAGMA synchronous=FULL; PRAGMA cache_size=-4000;", nullptr, nullptr, nullptr);
+
+    auto fail = [&](int code) {
+        m_error.code = code;
+        sqlite3_close(db);
+        ::close(fd);
+        return code;
+    };
+
+    // Who we are: the layout signature and the owner password.
+    std::map<std::string, std::string> meta;
+    {
+        sqlite3_stmt* s = nullptr;
+        rc = sqlite3_prepare_v2(db, "SELECT name, value FROM zolvar_meta", -1, &s, nullptr);
+        if (rc != SQLITE_OK) {
+            mapSqlite(m_error, db, rc);
+            sqlite3_finalize(s);
+            if (m_error.code == AccessDenied || m_error.code == KeysNeedRebuilding)
+                return fail(m_error.code);
+            return fail(InvalidRecordDeclaration);
+        }
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+            meta[n ? n : ""] = v ? v : "";
+        }
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE) {
+            mapSqlite(m_error, db, rc);
+            return fail(m_error.code == AccessDenied ? AccessDenied : KeysNeedRebuilding);
+        }
+    }
+    if (meta["layout"] != schema::signature(m_layout)) {
+        m_error.fsText = "the file holds another record layout";
+        return fail(InvalidRecordDeclaration);
+    }
+    const std::string& storedHash = meta["owner_hash"];
+    const bool passwordOk = storedHash.empty() ? ownerPassword.empty()
+                                               : hashPassword(meta["owner_salt"], ownerPassword) == storedHash;
+    if (!passwordOk)
+        return fail(InvalidOwnerPassword);
+
+    m_impl->db = db;
+    m_impl->lockFd = fd;
+    m_path = path;
+    m_mode = mode;
+    m_impl->dropCache();
+    m_impl->curId = 0;
+    m_impl->pos = Impl::Pos::Start;
+    m_impl->key = -1;
+
+    // Keys: every index must be there as the catalogue declares it, and the file must not
+    // carry the mark of a damage seen earlier.
+    const auto problems = schema::indexProblems(db, m_layout);
+    if (!problems.empty() || meta["needs_rebuild"] == "1") {
+        m_error.code = KeysNeedRebuilding;
+        m_error.fsText = problems.empty() ? "keys were found damaged" : problems.front();
+        return KeysNeedRebuilding;
+    }
+    return NoError;
+}
+
+void IsamFile::close()
+{
+    if (!m_impl->db)
+        return;
+    if (m_impl->streaming || m_impl->explicitTxn)
+        sqlite3_exec(m_impl->db, m_impl->explicitTxn ? "ROLLBACK" : "COMMIT", nullptr, nullptr, nullptr);
+    m_impl->streaming = false;
+    m_impl->explicitTxn = false;
+    m_impl->statements.clear();
+    sqlite3_close(m_impl->db);
+    m_impl->db = nullptr;
+    if (m_impl->lockFd >= 0) {
+        ::flock(m_impl->lockFd, LOCK_UN);
+        ::close(m_impl->lockFd);
+        m_impl->lockFd = -1;
+    }
+    m_impl->dropCache();
+    m_impl->curId = 0;
+    m_path.clear();
+    m_mode = 0;
+}
+
+int IsamFile::send(std::string_view option)
+{
+    m_error.clear();
+    std::string o(option);
+    for (char& c : o)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (o == "QUICKSCAN=ON") {
+        m_impl->quickScan = true;
+        m_impl->pageSize = std::max(m_impl->pageSize, kQuickScanPage);
+    } else if (o == "QUICKSCAN=OFF") {
+        m_impl->quickScan = false;
+    }
+    // "RECOVER=n": locks of a process that died are released by the kernel and a journal it
+    // left is rolled back by SQLite on the next read, so there is nothing more to release.
+    // "'/ALLOWREAD=OFF'": access is always governed by the lock file.
+    return NoError;
+}
+
+// ---- helpers for results
+
+namespace {
+
+int notOpen(Error& e)
+{
+    e.clear();
+    e.code = FileNotOpen;
+    return FileNotOpen;
+}
+
+} // namespace
+
+// ---- positioning
+
+int IsamFile::setBefore(int key)
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    if (key < -1 || key >= static_cast<int>(m_layout.keys.size())) {
+        m_error.code = RecordNotAvailable;
+        return m_error.code;
+    }
+    m_impl->key = key;
+    m_impl->pos = Impl::Pos::Start;
+    m_impl->dropCache();
+    return NoError;
+}
+
+int IsamFile::setAt(int key, const void* keyValues)
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    if (key < -1 || key >= static_cast<int>(m_layout.keys.size())) {
+        m_error.code = RecordNotAvailable;
+        return m_error.code;
+    }
+    m_impl->key = key;
+    m_impl->dropCache();
+    if (key < 0) {
+        m_impl->pos = Impl::Pos::Start;
+        return NoError;
+    }
+    m_impl->pos = Impl::Pos::AtValue;
+    const char* p = static_cast<const char*>(keyValues);
+    m_impl->posImage.assign(p, p + m_layout.structSize);
+    return NoError;
+}
+
+Position IsamFile::position() const
+{
+    Position p;
+    p.key = m_impl->key;
+    p.rowId = m_impl->curId;
+    if (m_impl->curId != 0)
+        p.record = m_impl->curImage;
+    return p;
+}
+
+int IsamFile::resetTo(const Position& p)
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    m_impl->key = p.key;
+    m_impl->dropCache();
+    if (p.rowId == 0 || p.record.size() != m_layout.structSize) {
+        m_impl->pos = Impl::Pos::Start;
+        return NoError;
+    }
+    m_impl->pos = Impl::Pos::AtRecord;
+    m_impl->posImage = p.record;
+    m_impl->posId = p.rowId;
+    return NoError;
+}
+
+// Fetch the next page in direction dir (+1/-1) from the walk position into the cache.
+int IsamFile::Impl::fetchPage(Error& err, int dir)
+{
+    Impl& d = *this;
+    d.page.clear();
+    d.pageNext = 0;
+    d.pageDir = dir;
+    const bool desc = dir < 0;
+    const int k = d.key;
+    const int want = d.pageSize;
+    const std::string cols = d.columns;
+    std::string base = "SELECT " + cols + " FROM " + d.table + " WHERE 1";
+    if (k >= 0)
+        base += d.optionalCondition(k);
+
+    auto run = [&](sqlite3_stmt* s, int limit) -> int {
+        std::vector<char> image(d.layout.structSize);
+        int got = 0;
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            IsamFile::Impl::Row row;
+            row.id = sqlite3_column_int64(s, 0);
+            row.ver = sqlite3_column_int64(s, 1);
+            row.image.assign(d.layout.structSize, 0);
+            d.decodeRow(s, row.image.data());
+            d.page.push_back(std::move(row));
+            ++got;
+        }
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE)
+            return mapSqlite(err, d.db, rc);
+        (void)limit;
+        return NoError;
+    };
+
+    if (k < 0) {
+        std::string sql = base;
+        if (d.pos == IsamFile::Impl::Pos::AtRecord)
+            sql += desc ? " AND _id < ?" : " AND _id > ?";
+        sql += d.orderBy(-1, desc) + " LIMIT ?";
+        sqlite3_stmt* s = d.prepare(sql);
+        if (!s)
+            return mapSqlite(err, d.db, sqlite3_errcode(d.db));
+        int i = 1;
+        if (d.pos == IsamFile::Impl::Pos::AtRecord)
+            sqlite3_bind_int64(s, i++, d.posId);
+        sqlite3_bind_int(s, i, want);
+        const int rc = run(s, want);
+        if (rc != NoError)
+            return rc;
+    } else if (d.pos == IsamFile::Impl::Pos::Start) {
+        const std::string sql = base + d.orderBy(k, desc) + " LIMIT ?";
+        sqlite3_stmt* s = d.prepare(sql);
+        if (!s)
+            return mapSqlite(err, d.db, sqlite3_errcode(d.db));
+        sqlite3_bind_int(s, 1, want);
+        const int rc = run(s, want);
+        if (rc != NoError)
+            return rc;
+    } else if (d.pos == IsamFile::Impl::Pos::AtValue) {
+        const std::string sql = base + " AND " + d.keyTuple(k) + (desc ? " <= " : " >= ") + d.keyPlaceholders(k) +
+                                d.orderBy(k, desc) + " LIMIT ?";
+        sqlite3_stmt* s = d.prepare(sql);
+        if (!s)
+            return mapSqlite(err, d.db, sqlite3_errcode(d.db));
+        const int i = d.bindKey(s, k, d.posImage.data(), 1);
+        sqlite3_bind_int(s, i, want);
+        const int rc = run(s, want);
+        if (rc != NoError)
+            return rc;
+    } else {
+        // After a record: first the rest of its run of equal keys (by rowid), then the keys
+        // beyond it. Two queries, because SQLite does not seek on a row value that includes
+        // the rowid inside a run of duplicates.
+        const std::string sql1 = base + " AND " + d.keyEquals(k) + (desc ? " AND _id < ?" : " AND _id > ?") +
+                                 " ORDER BY _id" + (desc ? " DESC" : "") + " LIMIT ?";
+        sqlite3_stmt* s = d.prepare(sql1);
+        if (!s)
+            return mapSqlite(err, d.db, sqlite3_errcode(d.db));
+        int i = d.bindKey(s, k, d.posImage.data(), 1);
+        sqlite3_bind_int64(s, i++, d.posId);
+        sqlite3_bind_int(s, i, want);
+        int rc = run(s, want);
+        if (rc != NoError)
+            return rc;
+        const int rest = want - static_cast<int>(d.page.size());
+        if (rest > 0) {
+            const std::string sql2 = base + " AND " + d.keyTuple(k) + (desc ? " < " : " > ") + d.keyPlaceholders(k) +
+                                     d.orderBy(k, desc) + " LIMIT ?";
+            s = d.prepare(sql2);
+            if (!s)
+                return mapSqlite(err, d.db, sqlite3_errcode(d.db));
+            i = d.bindKey(s, k, d.posImage.data(), 1);
+            sqlite3_bind_int(s, i, rest);
+            rc = run(s, rest);
+            if (rc != NoError)
+                return rc;
+        }
+    }
+    d.pageExhausted = static_cast<int>(d.page.size()) < want;
+    // A walk that keeps going reads ever bigger pages.
+    d.pageSize = std::min(kMaxPage, d.pageSize * 2);
+    return NoError;
+}
+
+int IsamFile::Impl::step(Error& err, void* rec, int dir)
+{
+    Impl& d = *this;
+    if (d.pageDir != dir || d.pageNext >= d.page.size()) {
+        if (d.pageDir == dir && d.pageNext >= d.page.size() && d.pageExhausted && !d.page.empty()) {
+            // The last page was short: nothing more that way (until the position changes).
+        }
+        if (d.pageDir != dir)
+            d.pageSize = d.quickScan ? kQuickScanPage : kFirstPage;
+        const int rc = d.fetchPage(err, dir);
+        if (rc == KeysNeedRebuilding)
+            d.noteDamage();
+        if (rc != NoError)
+            return rc;
+    }
+    if (d.pageNext >= d.page.size()) {
+        err.code = RecordNotAvailable;
+        return RecordNotAvailable;
+    }
+    const IsamFile::Impl::Row& row = d.page[d.pageNext++];
+    std::memcpy(rec, row.image.data(), d.layout.structSize);
+    d.curId = row.id;
+    d.curVer = row.ver;
+    d.curImage = row.image;
+    d.pos = IsamFile::Impl::Pos::AtRecord;
+    d.posImage = row.image;
+    d.posId = row.id;
+    return NoError;
+}
+
+int IsamFile::next(void* rec)
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    return m_impl->step(m_error, rec, +1);
+}
+
+int IsamFile::previous(void* rec)
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    return m_impl->step(m_error, rec, -1);
+}
+
+int IsamFile::get(int key, void* rec)
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    if (key < 0 || key >= static_cast<int>(m_layout.keys.size())) {
+        m_error.code = RecordNotFound;
+        return m_error.code;
+    }
+    Impl& d = *m_impl;
+    if (m_layout.keys[static_cast<std::size_t>(key)].optional && d.keyIsBlank(key, static_cast<const char*>(rec))) {
+        m_error.code = RecordNotFound;
+        return m_error.code;
+    }
+    const std::string sql = "SELECT " + d.columns + " FROM " + d.table + " WHERE " + d.keyEquals(key) +
+                            d.optionalCondition(key) + d.orderBy(key, false) + " LIMIT 1";
+    sqlite3_stmt* s = d.prepare(sql);
+    if (!s)
+        return mapSqlite(m_error, d.db, sqlite3_errcode(d.db));
+    d.bindKey(s, key, static_cast<const char*>(rec), 1);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+        std::vector<char> image(m_layout.structSize, 0);
+        d.decodeRow(s, image.data());
+        d.curId = sqlite3_column_int64(s, 0);
+        d.curVer = sqlite3_column_int64(s, 1);
+        sqlite3_reset(s);
+        std::memcpy(rec, image.data(), m_layout.structSize);
+        d.curImage = image;
+        d.key = key;
+        d.pos = Impl::Pos::AtRecord;
+        d.posImage = std::move(image);
+        d.posId = d.curId;
+        d.dropCache();
+        return NoError;
+    }
+    sqlite3_reset(s);
+    if (rc == SQLITE_DONE) {
+        m_error.code = RecordNotFound;
+        return m_error.code;
+    }
+    return mapSqlite(m_error, d.db, rc);
+}
+
+int IsamFile::reget(void* rec)
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    Impl& d = *m_impl;
+    if (d.curId == 0) {
+        m_error.code = RecordNotAvailable;
+        return m_error.code;
+    }
+    sqlite3_stmt* s = d.prepare("SELECT " + d.columns + " FROM " + d.table + " WHERE _id = ?");
+    if (!s)
+        return mapSqlite(m_error, d.db, sqlite3_errcode(d.db));
+    sqlite3_bind_int64(s, 1, d.curId);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+        std::vector<char> image(m_layout.structSize, 0);
+        d.decodeRow(s, image.data());
+        d.curVer = sqlite3_column_int64(s, 1);
+        sqlite3_reset(s);
+        std::memcpy(rec, image.data(), m_layout.structSize);
+        d.curImage = std::move(image);
+        return NoError;
+    }
+    sqlite3_reset(s);
+    if (rc == SQLITE_DONE) {
+        m_error.code = RecordNotAvailable;
+        return m_error.code;
+    }
+    return mapSqlite(m_error, d.db, rc);
+}
+
+int IsamFile::watch()
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    Impl& d = *m_impl;
+    if (d.curId == 0) {
+        m_error.code = RecordNotAvailable;
+        return m_error.code;
+    }
+    sqlite3_stmt* s = d.prepare("SELECT _ver FROM " + d.table + " WHERE _id = ?");
+    if (!s)
+        return mapSqlite(m_error, d.db, sqlite3_errcode(d.db));
+    sqlite3_bind_int64(s, 1, d.curId);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+        d.curVer = sqlite3_column_int64(s, 0);
+        sqlite3_reset(s);
+        return NoError;
+    }
+    sqlite3_reset(s);
+    if (rc == SQLITE_DONE) {
+        m_error.code = RecordNotAvailable;
+        return m_error.code;
+    }
+    return mapSqlite(m_error, d.db, rc);
+}
+
+// ---- writing
+
+namespace {
+
+// Name the key that a unique-constraint failure refers to, from SQLite's message
+// "UNIQUE constraint failed: T.a, T.b".
+std::string duplicateKeyName(const RecordLayout& layout, std::string_view msg)
+{
+    for (const KeyDesc& k : layout.keys) {
+        if (!k.unique)
+            continue;
+        std::string cols;
+        for (std::uint8_t c : k.parts()) {
+            if (!cols.empty())
+                cols += ", ";
+            cols += std::string(layout.label) + "." + std::string(layout.fields[c].shortName());
+        }
+        if (msg.size() >= cols.size() && msg.substr(msg.size() - cols.size()) == cols)
+            return std::string(k.name);
+    }
+    return {};
+}
+
+} // namespace
+
+int IsamFile::Impl::afterWrite(Error& err)
+{
+    Impl& d = *this;
+    d.dropCache();
+    if (d.streaming && ++d.streamWrites >= kStreamBatch) {
+        d.streamWrites = 0;
+        char* msg = nullptr;
+        int rc = sqlite3_exec(d.db, "COMMIT; BEGIN IMMEDIATE;", nullptr, nullptr, &msg);
+        sqlite3_free(msg);
+        if (rc != SQLITE_OK) {
+            d.streaming = sqlite3_get_autocommit(d.db) == 0;
+            return mapSqlite(err, d.db, rc);
+        }
+    }
+    return NoError;
+}
+
+int IsamFile::Impl::writeFailed(Error& err, int rc)
+{
+    Impl& d = *this;
+    mapSqlite(err, d.db, rc);
+    if ((rc & 0xFF) == SQLITE_CONSTRAINT) {
+        err.code = DuplicateKey;
+        err.keyName = duplicateKeyName(layout, sqlite3_errmsg(d.db));
+    }
+    if (err.code == KeysNeedRebuilding) {
+        d.noteDamage();
+    }
+    return err.code;
+}
+
+int IsamFile::add(const void* rec)
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    Impl& d = *m_impl;
+    std::string sql = "INSERT INTO " + d.table + " (";
+    std::string vals;
+    for (std::size_t i = 0; i < m_layout.fields.size(); ++i) {
+        sql += (i ? ", " : "") + quoteIdent(m_layout.fields[i].shortName());
+        vals += i ? ", ?" : "?";
+    }
+    sql += ") VALUES (" + vals + ")";
+    sqlite3_stmt* s = d.prepare(sql);
+    if (!s)
+        return mapSqlite(m_error, d.db, sqlite3_errcode(d.db));
+    const char* p = static_cast<const char*>(rec);
+    for (std::size_t i = 0; i < m_layout.fields.size(); ++i)
+        d.bindField(s, static_cast<int>(i) + 1, m_layout.fields[i], p);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE)
+        return d.writeFailed(m_error, rc);
+    d.curId = sqlite3_last_insert_rowid(d.db);
+    d.curVer = 1;
+    d.curImage.assign(p, p + m_layout.structSize);
+    return d.afterWrite(m_error);
+}
+
+int IsamFile::put(const void* rec)
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    Impl& d = *m_impl;
+    if (d.curId == 0) {
+        m_error.code = RecordNotAvailable;
+        return m_error.code;
+    }
+    std::string sql = "UPDATE " + d.table + " SET ";
+    for (std::size_t i = 0; i < m_layout.fields.size(); ++i)
+        sql += quoteIdent(m_layout.fields[i].shortName()) + " = ?, ";
+    sql += "_ver = _ver + 1 WHERE _id = ? AND _ver = ?";
+    sqlite3_stmt* s = d.prepare(sql);
+    if (!s)
+        return mapSqlite(m_error, d.db, sqlite3_errcode(d.db));
+    const char* p = static_cast<const char*>(rec);
+    int i = 1;
+    for (const FieldDesc& f : m_layout.fields)
+        d.bindField(s, i++, f, p);
+    sqlite3_bind_int64(s, i++, d.curId);
+    sqlite3_bind_int64(s, i, d.curVer);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE)
+        return d.writeFailed(m_error, rc);
+    if (sqlite3_changes(d.db) == 0) {
+        m_error.code = RecordChanged;
+        return m_error.code;
+    }
+    ++d.curVer;
+    d.curImage.assign(p, p + m_layout.structSize);
+    // The walk goes on from the record where it now stands in the key.
+    if (d.pos == Impl::Pos::AtRecord && d.posId == d.curId)
+        d.posImage = d.curImage;
+    return d.afterWrite(m_error);
+}
+
+int IsamFile::erase()
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    Impl& d = *m_impl;
+    if (d.curId == 0) {
+        m_error.code = RecordNotAvailable;
+        return m_error.code;
+    }
+    sqlite3_stmt* s = d.prepare("DELETE FROM " + d.table + " WHERE _id = ? AND _ver = ?");
+    if (!s)
+        return mapSqlite(m_error, d.db, sqlite3_errcode(d.db));
+    sqlite3_bind_int64(s, 1, d.curId);
+    sqlite3_bind_int64(s, 2, d.curVer);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE)
+        return d.writeFailed(m_error, rc);
+    if (sqlite3_changes(d.db) == 0) {
+        m_error.code = RecordChanged;
+        return m_error.code;
+    }
+    // The walk position stays where the record was, so next() goes on with its successor.
+    d.curId = 0;
+    return d.afterWrite(m_error);
+}
+
+std::int64_t IsamFile::records()
+{
+    m_error.clear();
+    if (!isOpen()) {
+        notOpen(m_error);
+        return -1;
+    }
+    sqlite3_stmt* s = m_impl->prepare("SELECT count(*) FROM " + m_impl->table);
+    if (!s) {
+        mapSqlite(m_error, m_impl->db, sqlite3_errcode(m_impl->db));
+        return -1;
+    }
+    const int rc = sqlite3_step(s);
+    std::int64_t n = -1;
+    if (rc == SQLITE_ROW)
+        n = sqlite3_column_int64(s, 0);
+    else
+        mapSqlite(m_error, m_impl->db, rc);
+    sqlite3_reset(s);
+    return n;
+}
+
+int IsamFile::clearFile()
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    char* msg = nullptr;
+    const int rc = sqlite3_exec(m_impl->db, ("DELETE FROM " + m_impl->table).c_str(), nullptr, nullptr, &msg);
+    sqlite3_free(msg);
+    m_impl->dropCache();
+    m_impl->curId = 0;
+    if (rc != SQLITE_OK)
+        return mapSqlite(m_error, m_impl->db, rc);
+    return NoError;
+}
+
+// ---- keys
+
+int IsamFile::build()
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    if ((m_mode & 0xF0) == 0x40) {
+        m_error.code = AccessDenied;
+        m_error.fsText = "re-indexing needs the file opened exclusively";
+        return m_error.code;
+    }
+    Impl& d = *m_impl;
+    d.statements.clear();
+    d.dropCache();
+    const std::string sql = "BEGIN IMMEDIATE;" + schema::rebuildIndexesSql(d.db, m_layout) +
+                            "UPDATE zolvar_meta SET value = '0' WHERE name = 'needs_rebuild'; COMMIT;";
+    char* msg = nullptr;
+    int rc = sqlite3_exec(d.db, sql.c_str(), nullptr, nullptr, &msg);
+    sqlite3_free(msg);
+    if (rc == SQLITE_OK)
+        return NoError;
+    sqlite3_exec(d.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // The index pages themselves may be too damaged to be dropped in place: copy the records
+    // into a fresh file and put it in the old one's place.
+    const std::string path = m_path;
+    const unsigned mode = m_mode;
+    rc = schema::rebuildByCopy(d.db, m_layout, path, m_error);
+    if (rc != NoError)
+        return rc;
+    // Reopen the new file under the lock we hold.
+    d.statements.clear();
+    sqlite3_close(d.db);
+    d.db = nullptr;
+    rc = sqlite3_open_v2(path.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        mapSqlite(m_error, d.db, rc);
+        sqlite3_close(d.db);
+        d.db = nullptr;
+        return m_error.code;
+    }
+    registerCollations(d.db);
+    sqlite3_busy_timeout(d.db, kBusyTimeoutMs);
+    sqlite3_exec(d.db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    m_mode = mode;
+    return NoError;
+}
+
+int IsamFile::buildKey(int key)
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    if (key < 0 || key >= static_cast<int>(m_layout.keys.size())) {
+        m_error.code = RecordNotAvailable;
+        return m_error.code;
+    }
+    if ((m_mode & 0xF0) == 0x40) {
+        m_error.code = AccessDenied;
+        return m_error.code;
+    }
+    m_impl->statements.clear();
+    m_impl->dropCache();
+    const KeyDesc& k = m_layout.keys[static_cast<std::size_t>(key)];
+    const std::string sql = "BEGIN IMMEDIATE; DROP INDEX IF EXISTS " + quoteIdent(schema::indexName(m_layout, k)) + ";" +
+                            schema::createIndexSql(m_layout, k) + "; COMMIT;";
+    char* msg = nullptr;
+    const int rc = sqlite3_exec(m_impl->db, sql.c_str(), nullptr, nullptr, &msg);
+    sqlite3_free(msg);
+    if (rc != SQLITE_OK) {
+        sqlite3_exec(m_impl->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return mapSqlite(m_error, m_impl->db, rc);
+    }
+    return NoError;
+}
+
+std::vector<std::string> IsamFile::check()
+{
+    std::vector<std::string> out;
+    if (!isOpen()) {
+        out.emplace_back("file not open");
+        return out;
+    }
+    for (const auto& p : schema::indexProblems(m_impl->db, m_layout))
+        out.push_back(p);
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(m_impl->db, "PRAGMA integrity_check(20)", -1, &s, nullptr) == SQLITE_OK) {
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            const std::string line = t ? t : "";
+            if (line != "ok")
+                out.push_back(line);
+        }
+        if (rc != SQLITE_DONE)
+            out.emplace_back(sqlite3_errmsg(m_impl->db));
+    } else {
+        out.emplace_back(sqlite3_errmsg(m_impl->db));
+    }
+    sqlite3_finalize(s);
+    return out;
+}
+
+std::vector<std::string> IsamFile::queryPlans()
+{
+    std::vector<std::string> out;
+    if (!isOpen())
+        return out;
+    for (const auto& [sql, st] : m_impl->statements) {
+        std::string text = sql + " =>";
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(m_impl->db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &s, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 3));
+                text += " | ";
+                text += t ? t : "";
+            }
+        }
+        sqlite3_finalize(s);
+        out.push_back(std::move(text));
+    }
+    return out;
+}
+
+// ---- transactions
+
+int IsamFile::stream()
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    if (m_impl->streaming || m_impl->explicitTxn)
+        return NoError;
+    char* msg = nullptr;
+    const int rc = sqlite3_exec(m_impl->db, "BEGIN IMMEDIATE", nullptr, nullptr, &msg);
+    sqlite3_free(msg);
+    if (rc != SQLITE_OK)
+        return mapSqlite(m_error, m_impl->db, rc);
+    m_impl->streaming = true;
+    m_impl->streamWrites = 0;
+    return NoError;
+}
+
+int IsamFile::flush()
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    if (!m_impl->streaming)
+        return NoError;
+    m_impl->streaming = false;
+    char* msg = nullptr;
+    const int rc = sqlite3_exec(m_impl->db, "COMMIT", nullptr, nullptr, &msg);
+    sqlite3_free(msg);
+    if (rc != SQLITE_OK) {
+        mapSqlite(m_error, m_impl->db, rc);
+        sqlite3_exec(m_impl->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return m_error.code;
+    }
+    return NoError;
+}
+
+int IsamFile::begin()
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    if (m_impl->streaming)
+        flush();
+    if (m_impl->explicitTxn)
+        return NoError;
+    char* msg = nullptr;
+    const int rc = sqlite3_exec(m_impl->db, "BEGIN IMMEDIATE", nullptr, nullptr, &msg);
+    sqlite3_free(msg);
+    if (rc != SQLITE_OK)
+        return mapSqlite(m_error, m_impl->db, rc);
+    m_impl->explicitTxn = true;
+    return NoError;
+}
+
+int IsamFile::commit()
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    if (!m_impl->explicitTxn)
+        return NoError;
+    m_impl->explicitTxn = false;
+    char* msg = nullptr;
+    const int rc = sqlite3_exec(m_impl->db, "COMMIT", nullptr, nullptr, &msg);
+    sqlite3_free(msg);
+    if (rc != SQLITE_OK) {
+        mapSqlite(m_error, m_impl->db, rc);
+        sqlite3_exec(m_impl->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return m_error.code;
+    }
+    return NoError;
+}
+
+int IsamFile::rollback()
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    if (!m_impl->explicitTxn && !m_impl->streaming)
+        return NoError;
+    m_impl->explicitTxn = false;
+    m_impl->streaming = false;
+    m_impl->dropCache();
+    sqlite3_exec(m_impl->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return NoError;
+}
+
+bool IsamFile::inTransaction() const
+{
+    return m_impl->streaming || m_impl->explicitTxn;
+}
+
+} // namespace zolvar::platform::isam
