@@ -1,0 +1,127 @@
+#include "store/admin/admin.h"
+
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+
+namespace zolvar::store::admin {
+
+namespace fs = std::filesystem;
+
+AdminContext::AdminContext(fs::path workDir, int year, std::map<std::string, std::string> parameters,
+                           std::istream& in, std::ostream& out, std::ostream& err)
+    : in(in), out(out), err(err), m_workDir(std::move(workDir)), m_year(year), m_parameters(std::move(parameters))
+    , m_messages(err), m_wait(err)
+{
+}
+
+AdminContext::~AdminContext() = default;
+
+std::unique_ptr<DataStore> AdminContext::storeAt(const fs::path& dir)
+{
+    auto s = std::make_unique<DataStore>(dir, m_messages, m_wait);
+    s->setParameters(m_parameters);
+    return s;
+}
+
+DataStore& AdminContext::store()
+{
+    if (!m_store) {
+        m_store = storeAt(m_workDir);
+        m_store->loadSettings();
+        m_store->setYear(m_year);
+        if (!m_store->writeFileNames())
+            err << "zolvar-admin: cannot write the settings file in " << m_workDir.string() << "\n";
+    }
+    return *m_store;
+}
+
+namespace {
+
+int thisYear()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return tm.tm_year + 1900;
+}
+
+void usage(std::ostream& err)
+{
+    err << "usage: zolvar-admin [--workdir DIR] [--year YYYY] [--param NAME=VALUE]... COMMAND [ARGS]\n"
+           "commands:\n";
+    for (const AdminCommand* c : adminCommands())
+        err << "  " << c->usage << "\n      " << c->summary << "\n";
+    err << "exit codes: 0 done, 1 bad input or damaged data, 2 usage, 3 a stopping message\n";
+}
+
+} // namespace
+
+int runAdmin(const std::vector<std::string>& argv, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    fs::path workDir = fs::current_path();
+    int year = thisYear();
+    std::map<std::string, std::string> parameters;
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < argv.size(); ++i) {
+        const std::string& a = argv[i];
+        const bool hasValue = i + 1 < argv.size();
+        if (a == "--workdir" && hasValue) {
+            workDir = argv[++i];
+        } else if (a == "--year" && hasValue) {
+            const std::string& y = argv[++i];
+            if (y.size() != 4 || y.find_first_not_of("0123456789") != std::string::npos) {
+                err << "zolvar-admin: --year wants four digits, not \"" << y << "\"\n";
+                return Usage;
+            }
+            year = std::stoi(y);
+        } else if (a == "--param" && hasValue) {
+            const std::string& p = argv[++i];
+            const auto eq = p.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                err << "zolvar-admin: --param wants NAME=VALUE\n";
+                return Usage;
+            }
+            parameters[p.substr(0, eq)] = p.substr(eq + 1);
+        } else if (a == "--help" || a == "-h") {
+            usage(out);
+            return Done;
+        } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+            err << "zolvar-admin: unknown option " << a << "\n";
+            usage(err);
+            return Usage;
+        } else {
+            words.push_back(a);
+        }
+    }
+    if (words.empty()) {
+        usage(err);
+        return Usage;
+    }
+    const AdminCommand* command = nullptr;
+    for (const AdminCommand* c : adminCommands())
+        if (words[0] == c->name)
+            command = c;
+    const int nargs = static_cast<int>(words.size()) - 1;
+    if (!command || nargs < command->minArgs || nargs > command->maxArgs) {
+        if (!command)
+            err << "zolvar-admin: unknown command " << words[0] << "\n";
+        else
+            err << "usage: zolvar-admin " << command->usage << "\n";
+        if (!command)
+            usage(err);
+        return Usage;
+    }
+
+    AdminContext ctx(workDir, year, parameters, in, out, err);
+    ctx.args.assign(words.begin() + 1, words.end());
+    try {
+        return command->run(ctx);
+    } catch (const StopProgram& stop) {
+        out.flush();
+        err << stop.exitText() << "\n";
+        return Stopped;
+    }
+}
+
+} // namespace zolvar::store::admin

@@ -1,0 +1,73 @@
+#pragma once
+
+// zolvar-admin, the administrator's command-line tool. Each command is one small file in this
+// folder defining an AdminCommand; admin_commands.cpp lists them (one line per command).
+
+#include "store/data_store.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zolvar::store::admin {
+
+/** Exit codes of the tool. */
+enum ExitCode : int {
+    Done = 0,
+    BadInput = 1, ///< bad input or damaged data
+    Usage = 2,
+    Stopped = 3, ///< a stopping standard message ended the run
+};
+
+/** What a command runs with: the options, its own arguments, the streams, and the data store
+ *  of the working directory, set up the way a login leaves it. */
+class AdminContext {
+public:
+    AdminContext(std::filesystem::path workDir, int year, std::map<std::string, std::string> parameters,
+                 std::istream& in, std::ostream& out, std::ostream& err);
+    ~AdminContext();
+
+    const std::filesystem::path& workDir() const { return m_workDir; }
+    int year() const { return m_year; }
+    std::vector<std::string> args; ///< the command's arguments (after the command name)
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+
+    /** The data store of the working directory, made on first use like a login does: settings
+     *  read (data path, data password, drives), the working year set, "FileNames" written. */
+    DataStore& store();
+    /** A data store over another directory without the login steps (for init). */
+    std::unique_ptr<DataStore> storeAt(const std::filesystem::path& dir);
+
+    MessageSink& messages() { return m_messages; }
+    WaitNotice& wait() { return m_wait; }
+
+private:
+    std::filesystem::path m_workDir;
+    int m_year;
+    std::map<std::string, std::string> m_parameters;
+    ConsoleMessageSink m_messages;
+    ConsoleWaitNotice m_wait;
+    std::unique_ptr<DataStore> m_store;
+};
+
+struct AdminCommand {
+    const char* name;
+    const char* usage;   ///< e.g. "dump LABEL [KEY]"
+    const char* summary; ///< one line for the help text
+    int minArgs;
+    int maxArgs;
+    int (*run)(AdminContext& ctx);
+};
+
+/** Every command, in the order of the help text. */
+const std::vector<const AdminCommand*>& adminCommands();
+
+/** The whole tool: parse the options, run the command, map a stop to exit code 3. */
+int runAdmin(const std::vector<std::string>& argv, std::istream& in, std::ostream& out, std::ostream& err);
+
+} // namespace zolvar::store::admin

@@ -1,0 +1,50 @@
+// init DIR: a working directory the program can log into: FIRMA with its one record, passwords
+// empty. A settings file is not made: a missing one means defaults everywhere, and the first
+// login writes what it needs.
+
+#include "store/admin/admin.h"
+
+#include <ostream>
+#include <system_error>
+
+namespace zolvar::store::admin {
+
+namespace {
+
+int run(AdminContext& ctx)
+{
+    const std::filesystem::path dir = ctx.args[0];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        ctx.err << "zolvar-admin: cannot create " << dir.string() << ": " << ec.message() << "\n";
+        return BadInput;
+    }
+    auto store = ctx.storeAt(dir);
+    auto& firma = store->open<FIRMA>();
+    const auto count = firma.file().records();
+    if (count < 0) {
+        ctx.err << "zolvar-admin: cannot count the records of FIRMA\n";
+        return BadInput;
+    }
+    if (count > 0) {
+        ctx.out << dir.string() << ": FIRMA already holds its record, left as it is\n";
+        return Done;
+    }
+    firma.clearBuffer();
+    if (firma.file().add(firma.buffer()) != platform::isam::NoError) {
+        store->saveError(firma.file().lastError());
+        store->message(14);
+        return BadInput;
+    }
+    ctx.out << dir.string() << ": working directory ready (FIRMA with empty passwords)\n";
+    return Done;
+}
+
+} // namespace
+
+extern const AdminCommand initCommand;
+const AdminCommand initCommand = {"init", "init DIR",
+                                  "create a working directory with FIRMA and its one record", 1, 1, run};
+
+} // namespace zolvar::store::admin

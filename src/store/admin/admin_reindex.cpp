@@ -1,0 +1,26 @@
+// reindex: rebuild every key of the sixteen tables of the working year, without the question
+// the start window asks (whoever types the command has decided).
+
+#include "store/admin/admin.h"
+
+#include <ostream>
+
+namespace zolvar::store::admin {
+
+namespace {
+
+int run(AdminContext& ctx)
+{
+    ctx.store().reindexDatabase(false);
+    ctx.out << "re-indexed " << ctx.store().dataDirectory() << "\n";
+    return Done;
+}
+
+} // namespace
+
+extern const AdminCommand reindexCommand;
+const AdminCommand reindexCommand = {"reindex", "reindex",
+                                     "rebuild every key of the working year's tables (needs exclusive access)", 0, 0,
+                                     run};
+
+} // namespace zolvar::store::admin

@@ -1,0 +1,138 @@
+// Opening a table for normal work, and what it takes to make the open succeed: creating the
+// missing directories and file, rebuilding damaged keys, waiting out another station's lock.
+
+#include "store/data_store.h"
+
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+namespace zolvar::store {
+
+namespace fs = std::filesystem;
+using namespace platform::isam;
+
+namespace {
+
+long long hundredthsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count() /
+           10;
+}
+
+} // namespace
+
+int DataStore::openHost(TableBase& t, unsigned mode)
+{
+    return t.file().open(hostPath(t).string(), mode, ownerPassword(t));
+}
+
+void DataStore::open(TableBase& t)
+{
+    if (t.isOpen())
+        return;
+    lookupFileName(t);
+
+    const auto start = std::chrono::steady_clock::now();
+    bool cursor = false;
+    bool rebuilt = false;
+    const auto restoreCursor = [&] {
+        if (cursor)
+            m_wait.waitCursor(false);
+        cursor = false;
+    };
+    for (;;) {
+        const int rc = openHost(t, ReadWriteShared);
+        switch (rc) {
+        case NoError:
+        case FileAlreadyOpen:
+            restoreCursor();
+            return;
+        case FileNotFound:
+            restoreCursor();
+            createAndOpen(t);
+            return;
+        case PathNotFound:
+            restoreCursor();
+            // A failure here has shown message 101; the create below then fails and stops.
+            createDirectories(t.fileName());
+            createAndOpen(t);
+            return;
+        case InvalidRecordDeclaration:
+            restoreCursor();
+            saveError(t.file().lastError());
+            stop(1, t.fileName());
+        case KeysNeedRebuilding:
+            // Rebuilt once; keys still reported damaged right after a good build mean the file
+            // is beyond what a rebuild mends, and retrying would loop for ever.
+            if (!rebuilt) {
+                rebuilt = true;
+                t.file().close();
+                rebuildKeys(t);
+                continue;
+            }
+            break;
+        case AccessDenied:
+            if (hundredthsSince(start) < m_retryLimit) {
+                if (!cursor)
+                    m_wait.waitCursor(true);
+                cursor = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
+            break;
+        default:
+            break;
+        }
+        restoreCursor();
+        saveError(t.file().lastError());
+        t.file().close();
+        stop(30, t.fileName());
+    }
+}
+
+void DataStore::createAndOpen(TableBase& t)
+{
+    if (t.file().create(hostPath(t).string(), ownerPassword(t)) != NoError) {
+        saveError(t.file().lastError());
+        stop(4, t.fileName());
+    }
+    const int rc = openHost(t, ReadWriteShared);
+    if (rc != NoError && rc != FileAlreadyOpen) {
+        saveError(t.file().lastError());
+        t.file().close();
+        stop(5, t.fileName());
+    }
+}
+
+bool DataStore::createDirectories(std::string_view name)
+{
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] != '\\' && name[i] != '/')
+            continue;
+        const std::string_view dir = name.substr(0, i);
+        if (dir.empty() || (dir.size() == 2 && dir[1] == ':'))
+            continue;
+        const auto host = m_paths.resolve(dir);
+        std::error_code ec;
+        if (host && fs::is_directory(*host, ec))
+            continue;
+        if (host)
+            fs::create_directory(*host, ec);
+        else
+            ec = std::make_error_code(std::errc::no_such_device);
+        if (ec || !host) {
+            m_saved.clear();
+            m_saved.code = FileSystemError;
+            m_saved.runtimeText = errorText(FileSystemError);
+            m_saved.fsCode = ec.value();
+            m_saved.fsText = ec.message();
+            message(101, dir);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace zolvar::store
