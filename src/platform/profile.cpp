@@ -292,15 +292,19 @@ long Profile::readInt(std::string_view section, std::string_view key, long defau
         negative = text[0] == '-';
         ++i;
     }
-    long long v = 0;
+    unsigned long long v = 0;
+    const unsigned long long limit = negative ? static_cast<unsigned long long>(LONG_MAX) + 1 : LONG_MAX;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        v = v * 10 + (text[i] - '0');
-        if (v > static_cast<long long>(LONG_MAX)) {
-            v = static_cast<long long>(LONG_MAX) + (negative ? 1 : 0);
+        const unsigned digit = static_cast<unsigned>(text[i] - '0');
+        if (v > (limit - digit) / 10) {
+            v = limit;
             break;
         }
+        v = v * 10 + digit;
     }
-    return static_cast<long>(negative ? -v : v);
+    if (negative)
+        return v == limit ? LONG_MIN : -static_cast<long>(v);
+    return static_cast<long>(v);
 }
 
 bool Profile::write(std::string_view section, std::string_view key, std::string_view value)
