@@ -101,7 +101,7 @@ bool hasLineBreak(std::string_view s)
 
 // The directory entry whose name matches `name` without regard to letter case (Latin and
 // Cyrillic), the exact spelling first; nullopt when there is none.
-std::optional<fs::path> findNoCase(const fs::path& dir, const fs::path& name)
+std::optional<fs::path> findFileNoCase(const fs::path& dir, const fs::path& name)
 {
     std::error_code ec;
     const fs::path where = dir.empty() ? fs::path(".") : dir;
@@ -240,7 +240,7 @@ Profile::~Profile() = default;
 
 fs::path Profile::filePath() const
 {
-    if (const auto found = findNoCase(m_path.parent_path(), m_path.filename()))
+    if (const auto found = findFileNoCase(m_path.parent_path(), m_path.filename()))
         return *found;
     return m_path;
 }
