@@ -36,6 +36,8 @@
 //   take a day number and give 0 for "no date".
 // - An empty or blank text compiles to an expression that is always true (a list tab
 //   without a filter).
+// - Evaluation allocates no memory, with one exception: ROUND goes through the program's
+//   decimal rounding, which may build its digits on the heap. No stored filter uses it.
 
 #include "runtime/expr/binding.h"
 #include "runtime/expr/compile_error.h"
@@ -58,8 +60,8 @@ class CompileResult;
  * A compiled filter expression. It keeps the addresses its names were bound to and reads
  * them on every evaluation, so the bound buffers and values must outlive it.
  *
- * Evaluation allocates no memory: texts that functions build go into scratch space sized at
- * compile time. For the same reason an expression must not be evaluated from two threads at
+ * Evaluation allocates no memory (ROUND aside): texts that functions build go into scratch
+ * space sized at compile time. For the same reason an expression must not be evaluated from two threads at
  * once (copies are independent).
  */
 class Expression {

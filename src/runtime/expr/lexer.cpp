@@ -76,10 +76,8 @@ std::optional<CompileError> tokenize(std::string_view text, std::vector<Token>& 
             }
             double value = 0;
             const std::string_view digits = text.substr(start, i - start);
-            // from_chars does not take a lone leading point, so ".5" is read as "0.5".
-            std::string padded = digits.front() == '.' ? "0" + std::string(digits) : std::string(digits);
-            const auto [end, ec] = std::from_chars(padded.data(), padded.data() + padded.size(), value);
-            if (ec != std::errc() || end != padded.data() + padded.size())
+            const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            if (ec != std::errc() || end != digits.data() + digits.size())
                 return errorAt(start + 1, "malformed number '" + std::string(digits) + "'");
             push(TokenKind::Number, start, std::string(digits), value);
             continue;
