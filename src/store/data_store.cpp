@@ -152,13 +152,16 @@ bool DataStore::writeFileNames()
         {"TMPTABLE", "\\TMPTABLE.DAT"},
     };
     const std::string dir = dataDirectory();
-    platform::Profile::Batch batch(*m_profile); // one file replacement for the whole section
-    bool ok = true;
-    for (const auto& [key, name] : kNames) {
+    const auto valueOf = [&](const char* name) {
         // The export file sits under the data path itself, not in a year's directory.
-        const std::string value = name ? dir + name : m_dataPath + "EXPORT\\ASCLISTG.CSV";
-        ok = m_profile->write("FileNames", key, value) && ok;
-    }
+        return name ? dir + name : m_dataPath + "EXPORT\\ASCLISTG.CSV";
+    };
+    // The first key goes alone so that the file exists before the batch, which then replaces
+    // it once for the other 21 keys (a batch over a missing file has been seen to write it empty).
+    bool ok = m_profile->write("FileNames", kNames[0].first, valueOf(kNames[0].second));
+    platform::Profile::Batch batch(*m_profile);
+    for (std::size_t i = 1; i < std::size(kNames); ++i)
+        ok = m_profile->write("FileNames", kNames[i].first, valueOf(kNames[i].second)) && ok;
     return batch.commit() && ok;
 }
 

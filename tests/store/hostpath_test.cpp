@@ -1,0 +1,50 @@
+#include "platform/hostpath.h"
+
+#include "platform/codepage.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using zolvar::platform::HostPaths;
+using zolvar::platform::cp1251::operator""_cp;
+
+TEST(HostPaths, FindsExistingComponentsWhateverTheirCase)
+{
+    zolvar::test::TempDir dir;
+    fs::create_directories(dir / "DATA2008");
+    zolvar::test::writeFile(dir / "DATA2008" / "ASSORT.DAT", "x");
+    zolvar::test::writeFile(dir / "ZOLVAR.INI", "x");
+    zolvar::test::writeFile(dir / "Шаблон.TXT", "x");
+    HostPaths paths(dir.path());
+
+    struct Case {
+        std::string name;
+        fs::path expected;
+    } cases[] = {
+        {"data2008\\assort.dat", dir / "DATA2008" / "ASSORT.DAT"},
+        {"\\DATA2008\\ASSORT.DAT", dir / "DATA2008" / "ASSORT.DAT"},
+        {"Data2008/Assort.Dat", dir / "DATA2008" / "ASSORT.DAT"},
+        {"zolvar.INI", dir / "ZOLVAR.INI"},
+        {"шаблон.txt"_cp, dir / "Шаблон.TXT"},
+        // From the first missing component on, the name is kept as written.
+        {"data2008\\New\\File.dat", dir / "DATA2008" / "New" / "File.dat"},
+        {"DATA2009\\assort.dat", dir / "DATA2009" / "assort.dat"},
+        {"DATA2008\\\\.\\ASSORT.DAT", dir / "DATA2008" / "ASSORT.DAT"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(paths.resolve(c.name), c.expected) << c.name;
+}
+
+TEST(HostPaths, DriveLettersGoThroughTheMapAndUnmappedOnesDoNotExist)
+{
+    zolvar::test::TempDir dir;
+    fs::create_directories(dir / "disk_d" / "Zolvar");
+    HostPaths paths(dir.path());
+    paths.mapDrive('d', "disk_d");
+
+    EXPECT_EQ(paths.resolve("D:\\ZOLVAR\\DATA2008\\X.DAT"), dir / "disk_d" / "Zolvar" / "DATA2008" / "X.DAT");
+    EXPECT_EQ(paths.resolve("d:zolvar"), dir / "disk_d" / "Zolvar");
+    EXPECT_FALSE(paths.resolve("C:\\DATA2008\\X.DAT").has_value());
+    EXPECT_FALSE(fs::exists(paths.resolveOrMissing("C:\\X.DAT").parent_path()));
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// A data store over a fresh working directory, with a recording message sink and wait notice,
+// working year 2008 and a short retry time for locked files.
+
+#include "platform/codepage.h"
+#include "store/data_store.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+
+namespace zolvar::store::test {
+
+using platform::cp1251::operator""_cp;
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { store = makeStore(); }
+
+    std::unique_ptr<DataStore> makeStore()
+    {
+        auto s = std::make_unique<DataStore>(dir.path(), sink, wait);
+        s->loadSettings();
+        s->setYear(2008);
+        s->setAccessRetryLimit(30);
+        return s;
+    }
+
+    /** Run SQL on a table file with a plain SQLite connection, as a damaging tool would. */
+    static void rawSql(const std::filesystem::path& file, const std::string& sql)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        char* err = nullptr;
+        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+        const std::string why = err ? err : "";
+        sqlite3_free(err);
+        sqlite3_close(db);
+        ASSERT_EQ(rc, SQLITE_OK) << why;
+    }
+
+    zolvar::test::TempDir dir;
+    RecordingMessageSink sink;
+    RecordingWaitNotice wait;
+    std::unique_ptr<DataStore> store;
+};
+
+} // namespace zolvar::store::test
