@@ -138,7 +138,7 @@ Expression compileOrFail(std::string_view text, const NameResolver& resolver)
     CompileResult result = Expression::compile(text, resolver);
     if (!result)
         ADD_FAILURE() << text << ": " << result.error().message;
-    return result ? std::move(result).expression() : std::move(Expression::compile("", resolver)).expression();
+    return result ? std::move(result).expression() : Expression();
 }
 
 const std::int32_t kDay = makeDate(2004, 3, 15);
@@ -649,6 +649,7 @@ TEST(Expression, NamesBindToPlacesReadAtEveryEvaluation)
 
 TEST(Expression, BlankTextMeansNoFilter)
 {
+    EXPECT_TRUE(Expression().test());
     const NamedValues none;
     for (const char* text : {"", "   ", "\t"}) {
         const CompileResult r = Expression::compile(text, none);

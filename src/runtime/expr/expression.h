@@ -51,8 +51,6 @@
 
 namespace zolvar::runtime::expr {
 
-class Expression;
-
 /** What compile() gives: the expression, or the reason it did not compile. */
 class CompileResult;
 
@@ -61,11 +59,14 @@ class CompileResult;
  * them on every evaluation, so the bound buffers and values must outlive it.
  *
  * Evaluation allocates no memory (ROUND aside): texts that functions build go into scratch
- * space sized at compile time. For the same reason an expression must not be evaluated from two threads at
- * once (copies are independent).
+ * space sized at compile time. For the same reason an expression must not be evaluated from
+ * two threads at once; copies are independent.
  */
 class Expression {
 public:
+    /** No filter: test() is always true, evaluate() gives 1. */
+    Expression() = default;
+
     /** Compile `text` (Windows-1251), resolving every name through `resolver`. */
     static CompileResult compile(std::string_view text, const NameResolver& resolver);
 
@@ -79,8 +80,6 @@ public:
     const std::string& text() const { return m_text; }
 
 private:
-    Expression() = default;
-    friend class CompileResult;
     friend class Compiler;
 
     double number(std::int32_t index) const;
@@ -100,7 +99,7 @@ public:
 
     /** The compiled expression; only when ok(). */
     const Expression& expression() const& { return *m_expression; }
-    Expression&& expression() && { return std::move(*m_expression); }
+    Expression expression() && { return std::move(*m_expression); }
     const Expression& operator*() const& { return *m_expression; }
     const Expression* operator->() const { return &*m_expression; }
 
@@ -109,7 +108,6 @@ public:
 
 private:
     friend class Expression;
-    friend class Compiler;
     std::optional<Expression> m_expression;
     std::optional<CompileError> m_error;
 };
