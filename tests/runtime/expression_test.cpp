@@ -492,9 +492,9 @@ TEST(Expression, OperatorsAndFunctionsOnConstants)
         {"(1 OR 0) AND 0", 0},
         {"1 + 1 = 2 AND 3 > 2", 1},
         {"2 > 1 = 1", 1},
-        {"NOT 0 = 1", 1},  // (NOT 0) = 1
-        {"NOT 2 = 0", 1},  // (NOT 2) = 0
-        {"NOT (2 = 0)", 1},
+        {"NOT 5 = 1", 0},  // (NOT 5) = 1, that is 0 = 1
+        {"NOT (5 = 1)", 1},
+        {"NOT 5 = 0", 1},
         {"not 1 or 1", 1},
         {"~0", 1},
         // every comparison spelling
