@@ -1,0 +1,43 @@
+#pragma once
+
+// A template file read line by line the way the text-file driver reads it: records of one
+// line of up to 255 characters. The file is read once, forward; the engine keeps the detail
+// line it repeats, so nothing is read twice.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace zolvar::templates {
+
+/** Longest template line; the rest of a longer line is dropped. */
+inline constexpr std::size_t kMaxTemplateLine = 255;
+
+class TemplateFile {
+public:
+    TemplateFile() = default;
+    ~TemplateFile();
+    TemplateFile(const TemplateFile&) = delete;
+    TemplateFile& operator=(const TemplateFile&) = delete;
+
+    /**
+     * Open a file of a template folder by name, the letter case of the name not mattering (as
+     * on the systems the templates come from). Returns 0, or the driver's error code: 2 no such
+     * file (also for a name with a folder separator in it), 3 no such folder, 5 access denied
+     * (also for a folder of that name).
+     */
+    int open(const std::filesystem::path& dir, const std::string& name);
+
+    /** The next line without its line end ("\r\n" or "\n"), cut at 255; false at the end. */
+    bool next(std::string& line);
+
+    void close();
+
+private:
+    std::FILE* m_file = nullptr;
+};
+
+/** The file-system error code of open() as the driver's code. */
+int templateOpenError(int errnoValue);
+
+} // namespace zolvar::templates
