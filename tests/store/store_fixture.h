@@ -17,6 +17,19 @@ namespace zolvar::store::test {
 
 using platform::cp1251::operator""_cp;
 
+/** Run SQL on a table file with a plain SQLite connection, as a damaging tool would. */
+inline void rawSql(const std::filesystem::path& file, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    const std::string why = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << why;
+}
+
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override { store = makeStore(); }
@@ -28,19 +41,6 @@ protected:
         s->setYear(2008);
         s->setAccessRetryLimit(30);
         return s;
-    }
-
-    /** Run SQL on a table file with a plain SQLite connection, as a damaging tool would. */
-    static void rawSql(const std::filesystem::path& file, const std::string& sql)
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-        char* err = nullptr;
-        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
-        const std::string why = err ? err : "";
-        sqlite3_free(err);
-        sqlite3_close(db);
-        ASSERT_EQ(rc, SQLITE_OK) << why;
     }
 
     zolvar::test::TempDir dir;
