@@ -51,19 +51,44 @@ std::string hashPassword(std::string_view salt, std::string_view password)
     return h.result().toHex().toStdString();
 }
 
-// Decode UTF-8 from a column into a blank-padded Windows-1251 field.
+// Decode UTF-8 from a column into a blank-padded Windows-1251 field, without allocating:
+// this runs for every text field of every record read.
 void decodeText(char* dst, std::size_t width, const unsigned char* s, int n)
 {
     std::size_t out = 0;
     int i = 0;
-    // ASCII fast path
-    while (i < n && out < width && s[i] < 0x80)
-        dst[out++] = static_cast<char>(s[i++]);
-    if (i < n && out < width) {
-        const std::string cp = cp1251::fromUtf8(std::string_view(reinterpret_cast<const char*>(s + i), static_cast<std::size_t>(n - i)));
-        const std::size_t k = std::min(width - out, cp.size());
-        std::memcpy(dst + out, cp.data(), k);
-        out += k;
+    while (i < n && out < width) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            dst[out++] = static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        int len;
+        char32_t cp;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            dst[out++] = '?';
+            ++i;
+            continue;
+        }
+        if (i + len > n) {
+            dst[out++] = '?';
+            break;
+        }
+        for (int k = 1; k < len; ++k)
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        i += len;
+        const int b = cp1251::fromUnicode(cp);
+        dst[out++] = b < 0 ? '?' : static_cast<char>(b);
     }
     if (out < width)
         std::memset(dst + out, ' ', width - out);
@@ -111,9 +136,9 @@ struct IsamFile::Impl {
     struct Row {
         std::int64_t id;
         std::int64_t ver;
-        std::vector<char> image;
     };
     std::vector<Row> page;
+    std::vector<char> pageData; // record images of the page, one after another
     std::size_t pageNext = 0;
     int pageDir = 0; // +1 forward, -1 backward, 0 none
     bool pageExhausted = false; // the last query returned fewer rows than asked
@@ -142,6 +167,7 @@ struct IsamFile::Impl {
     void dropCache()
     {
         page.clear();
+        pageData.clear();
         pageNext = 0;
         pageDir = 0;
         pageExhausted = false;
@@ -728,6 +754,7 @@ int IsamFile::Impl::fetchPage(Error& err, int dir)
 {
     Impl& d = *this;
     d.page.clear();
+    d.pageData.clear();
     d.pageNext = 0;
     d.pageDir = dir;
     const bool desc = dir < 0;
@@ -739,17 +766,13 @@ int IsamFile::Impl::fetchPage(Error& err, int dir)
         base += d.optionalCondition(k);
 
     auto run = [&](sqlite3_stmt* s, int limit) -> int {
-        std::vector<char> image(d.layout.structSize);
-        int got = 0;
+        const std::size_t size = d.layout.structSize;
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            IsamFile::Impl::Row row;
-            row.id = sqlite3_column_int64(s, 0);
-            row.ver = sqlite3_column_int64(s, 1);
-            row.image.assign(d.layout.structSize, 0);
-            d.decodeRow(s, row.image.data());
-            d.page.push_back(std::move(row));
-            ++got;
+            d.page.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1)});
+            const std::size_t at = d.pageData.size();
+            d.pageData.resize(at + size);
+            d.decodeRow(s, d.pageData.data() + at);
         }
         sqlite3_reset(s);
         if (rc != SQLITE_DONE)
@@ -847,13 +870,16 @@ int IsamFile::Impl::step(Error& err, void* rec, int dir)
         err.code = RecordNotAvailable;
         return RecordNotAvailable;
     }
-    const IsamFile::Impl::Row& row = d.page[d.pageNext++];
-    std::memcpy(rec, row.image.data(), d.layout.structSize);
+    const std::size_t size = d.layout.structSize;
+    const IsamFile::Impl::Row& row = d.page[d.pageNext];
+    const char* image = d.pageData.data() + d.pageNext * size;
+    ++d.pageNext;
+    std::memcpy(rec, image, size);
     d.curId = row.id;
     d.curVer = row.ver;
-    d.curImage = row.image;
+    d.curImage.assign(image, image + size);
     d.pos = IsamFile::Impl::Pos::AtRecord;
-    d.posImage = row.image;
+    d.posImage.assign(image, image + size);
     d.posId = row.id;
     return NoError;
 }
