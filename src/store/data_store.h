@@ -15,6 +15,7 @@
 #include "store/catalogue.h"
 #include "store/messages.h"
 #include "store/table.h"
+#include "store/table_fields.h"
 #include "store/wait_notice.h"
 
 #include <filesystem>
@@ -88,6 +89,9 @@ public:
     {
         return static_cast<Table<Record>&>(*table(Record::layout().label));
     }
+    /** The fields of every table opened so far, by full name, for filter expressions. */
+    const TableFields& fields() const { return m_fields; }
+
     /** Every table object, in catalogue order. */
     const std::vector<TableBase*>& tables() const { return m_order; }
 
@@ -183,6 +187,7 @@ private:
     std::map<std::string, std::unique_ptr<TableBase>, std::less<>> m_tables; // by label
     std::vector<TableBase*> m_order;
     SavedError m_saved;
+    TableFields m_fields;
 };
 
 } // namespace zolvar::store

@@ -33,6 +33,9 @@ void DataStore::open(TableBase& t)
     if (t.isOpen())
         return;
     lookupFileName(t);
+    // Known by name from the first open on, whatever happens to the file later: a filter
+    // compiled against the buffer stays valid.
+    m_fields.add(t);
 
     const auto start = std::chrono::steady_clock::now();
     bool cursor = false;

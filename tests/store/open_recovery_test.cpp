@@ -143,3 +143,19 @@ TEST_F(StoreTest, DirectoryThatCannotBeCreatedShowsMessage101ThenTheCreateStops)
 }
 
 } // namespace zolvar::store::test
+
+namespace zolvar::store::test {
+
+TEST_F(StoreTest, OpenedTablesFieldsAreKnownToFilters)
+{
+    EXPECT_FALSE(store->fields().resolve("VIN:SKLAD").has_value());
+    auto& vinap = store->open<VINAP>();
+    const auto b = store->fields().resolve("vin:sklad");
+    ASSERT_TRUE(b.has_value());
+    EXPECT_EQ(b->address, static_cast<const void*>(&vinap.rec().SKLAD));
+    EXPECT_EQ(b->width, 25);
+    EXPECT_FALSE(store->fields().resolve("ASS:NAME").has_value());
+    EXPECT_FALSE(store->fields().resolve("VIN:NOSUCH").has_value());
+}
+
+} // namespace zolvar::store::test
