@@ -159,3 +159,26 @@ TEST_F(StoreTest, OpenedTablesFieldsAreKnownToFilters)
 }
 
 } // namespace zolvar::store::test
+
+namespace zolvar::store::test {
+
+TEST_F(StoreTest, DataPathOnAMappedDriveAndOnAnUnmappedOne)
+{
+    std::filesystem::create_directories(dir / "disk_d");
+    zolvar::test::writeFile(dir / "ZOLVAR.INI", "[Drives]\r\nD=disk_d\r\n[Path]\r\nDATAPATH=d:\\Zv\\\r\n");
+    auto s = makeStore();
+    EXPECT_EQ(s->dataDirectory(), "d:\\Zv\\DATA2008");
+    ASSERT_TRUE(s->writeFileNames());
+    s->open<NDS>();
+    // The FileNames value is upper-cased, so the new directory is "ZV".
+    EXPECT_TRUE(std::filesystem::exists(dir / "disk_d" / "ZV" / "DATA2008" / "NDS.DAT"));
+    EXPECT_TRUE(sink.shown().empty());
+
+    s->setDataPath("Q:\\ZV\\");
+    ASSERT_TRUE(s->writeFileNames());
+    EXPECT_THROW(s->open<VALUTA>(), StopProgram);
+    ASSERT_EQ(sink.codes(), (std::vector<int>{101, 4}));
+    EXPECT_NE(sink.shown()[0].text.find("при создании директории [Q:\\ZV]."), std::string::npos);
+}
+
+} // namespace zolvar::store::test
