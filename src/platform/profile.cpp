@@ -250,23 +250,25 @@ std::unique_ptr<Profile::Document> Profile::load() const
     auto doc = std::make_unique<Document>();
     const fs::path file = filePath();
     std::error_code ec;
-    if (!fs::exists(file, ec))
-        return doc; // a missing file is an empty one
-    std::ifstream in(file, std::ios::binary);
-    if (!in.is_open() || fs::is_directory(file, ec)) {
-        doc->readable = false;
-        return doc;
+    if (fs::exists(file, ec)) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in.is_open() || fs::is_directory(file, ec)) {
+            doc->readable = false;
+            return doc;
+        }
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (in.bad()) {
+            doc->readable = false;
+            return doc;
+        }
+        doc->parse(bytes);
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        doc->readable = false;
-        return doc;
-    }
-    doc->parse(bytes);
+    // A missing file is an empty one; the writes of an open batch apply to it all the same.
     for (const PendingWrite& w : m_pending)
         doc->set(w.section, w.key, w.value);
     return doc;
 }
+
 
 std::string Profile::read(std::string_view section, std::string_view key, std::string_view defaultValue) const
 {

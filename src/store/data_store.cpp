@@ -156,12 +156,11 @@ bool DataStore::writeFileNames()
         // The export file sits under the data path itself, not in a year's directory.
         return name ? dir + name : m_dataPath + "EXPORT\\ASCLISTG.CSV";
     };
-    // The first key goes alone so that the file exists before the batch, which then replaces
-    // it once for the other 21 keys (a batch over a missing file has been seen to write it empty).
-    bool ok = m_profile->write("FileNames", kNames[0].first, valueOf(kNames[0].second));
+    // One write of the file for all 22 keys.
+    bool ok = true;
     platform::Profile::Batch batch(*m_profile);
-    for (std::size_t i = 1; i < std::size(kNames); ++i)
-        ok = m_profile->write("FileNames", kNames[i].first, valueOf(kNames[i].second)) && ok;
+    for (const auto& [name, file] : kNames)
+        ok = m_profile->write("FileNames", name, valueOf(file)) && ok;
     return batch.commit() && ok;
 }
 

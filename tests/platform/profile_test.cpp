@@ -244,6 +244,20 @@ TEST(Profile, SeesChangesMadeByOthersBetweenCalls)
     EXPECT_EQ(readFile(dir / "ZOLVAR.INI"), "[Other]\nNDS=20\nCTORG=1.5\nCOPT=1.4\n");
 }
 
+TEST(Profile, BatchOverAMissingFileCreatesItWithEveryKey)
+{
+    TempDir dir;
+    const fs::path file = dir / "ZOLVAR.INI";
+    Profile p(file);
+    {
+        Profile::Batch batch(p);
+        ASSERT_TRUE(p.write("FileNames", "ASSORT", "DATA2008\\ASSORT.DAT"));
+        ASSERT_TRUE(p.write("FileNames", "VINAP", "DATA2008\\VINAP.DAT"));
+        ASSERT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(readFile(file), "[FileNames]\nASSORT=DATA2008\\ASSORT.DAT\nVINAP=DATA2008\\VINAP.DAT\n");
+}
+
 TEST(Profile, BatchWritesOnceAndKeepsOutsideChanges)
 {
     TempDir dir;
