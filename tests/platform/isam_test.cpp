@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace zolvar;
@@ -356,4 +358,25 @@ TEST(IsamText, CyrillicAndOverlongTextRoundTripThroughTheColumns)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))), "Сыр «Российский» ёмкость 1кг,");
     sqlite3_finalize(s);
     sqlite3_close(db);
+}
+
+TEST_F(Fixture, AWriteWaitsForAnotherConnectionsTransactionInsteadOfFailing)
+{
+    IsamFile a(store::VINAP::layout());
+    IsamFile b(store::VINAP::layout());
+    ASSERT_EQ(a.open(path, isam::ReadWriteShared, "secret"), isam::NoError);
+    ASSERT_EQ(b.open(path, isam::ReadWriteShared, "secret"), isam::NoError);
+    ASSERT_EQ(a.begin(), isam::NoError);
+    auto first = row("g", "first", 1);
+    ASSERT_EQ(a.add(&first), isam::NoError);
+    // The other station commits a moment later, while b is already waiting.
+    std::thread other([&a] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        a.commit();
+    });
+    auto second = row("g", "second", 2);
+    const int rc = b.add(&second);
+    other.join();
+    EXPECT_EQ(rc, isam::NoError);
+    EXPECT_EQ(b.records(), 2);
 }
