@@ -1,0 +1,10 @@
+#include "app/product.h"
+
+namespace zolvar::app {
+
+std::string buildDate()
+{
+    return __DATE__;
+}
+
+} // namespace zolvar::app

@@ -1,0 +1,23 @@
+#pragma once
+
+// The names the program shows about itself: in window titles, in "О программе" and in the
+// question about an older installation.
+
+#include <string>
+
+namespace zolvar::app {
+
+/** The product title (UTF-8) used in window titles and messages. */
+inline const std::string kProductTitle = "Zolvar";
+/** The version text, from the build. */
+inline const std::string kVersion = ZOLVAR_VERSION;
+/** The name of the older product whose data the start-up offers to take over. */
+inline const std::string kOlderProductName = "Тавкер";
+
+/** "Zolvar [V0.1.0]": the start window's title. */
+inline std::string startWindowTitle() { return kProductTitle + " [V" + kVersion + "]"; }
+
+/** The build date as the compiler saw it ("Dec 12 2026"). */
+std::string buildDate();
+
+} // namespace zolvar::app
