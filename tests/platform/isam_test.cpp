@@ -74,10 +74,12 @@ TEST_F(Fixture, SetAtPositionsOnTheKeyValueBothWays)
 {
     IsamFile f(store::VINAP::layout());
     ASSERT_EQ(f.open(path, isam::ReadWriteShared, "secret"), isam::NoError);
+    ASSERT_EQ(f.stream(), isam::NoError);
     for (int i = 0; i < 100; ++i) {
         auto r = row("g", "item" + std::to_string(100 + i), i);
         ASSERT_EQ(f.add(&r), isam::NoError);
     }
+    ASSERT_EQ(f.flush(), isam::NoError);
     auto probe = row("g", "ITEM150", 0);
     const int k = keyOf("KEY_NAME");
     ASSERT_EQ(f.setAt(k, &probe), isam::NoError);
@@ -255,10 +257,12 @@ TEST_F(Fixture, MissingOrDamagedKeysAreReportedAndRebuilt)
     {
         IsamFile f(store::VINAP::layout());
         ASSERT_EQ(f.open(path, isam::ReadWriteShared, "secret"), isam::NoError);
+        ASSERT_EQ(f.stream(), isam::NoError);
         for (int i = 0; i < 300; ++i) {
             auto r = row("g" + std::to_string(i % 7), "n" + std::to_string(i), i);
             ASSERT_EQ(f.add(&r), isam::NoError);
         }
+        ASSERT_EQ(f.flush(), isam::NoError);
     }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
@@ -281,10 +285,12 @@ TEST_F(Fixture, WalksUseTheIndexesWithoutSorting)
 {
     IsamFile f(store::VINAP::layout());
     ASSERT_EQ(f.open(path, isam::ReadWriteShared, "secret"), isam::NoError);
+    ASSERT_EQ(f.stream(), isam::NoError);
     for (int i = 0; i < 50; ++i) {
         auto r = row("g", "n" + std::to_string(i % 5), i);
         ASSERT_EQ(f.add(&r), isam::NoError);
     }
+    ASSERT_EQ(f.flush(), isam::NoError);
     store::VINAP r;
     for (int k = 0; k < 3; ++k) {
         f.setBefore(k);
@@ -379,4 +385,50 @@ TEST_F(Fixture, AWriteWaitsForAnotherConnectionsTransactionInsteadOfFailing)
     other.join();
     EXPECT_EQ(rc, isam::NoError);
     EXPECT_EQ(b.records(), 2);
+}
+
+TEST_F(Fixture, ADamagedIndexPageIsNoticedOnReadAndRepairedByBuild)
+{
+    {
+        IsamFile f(store::VINAP::layout());
+        ASSERT_EQ(f.open(path, isam::ReadWriteShared, "secret"), isam::NoError);
+        ASSERT_EQ(f.stream(), isam::NoError);
+        for (int i = 0; i < 3000; ++i) {
+            auto r = row("group " + std::to_string(i % 10), "товар " + std::to_string(i), i);
+            ASSERT_EQ(f.add(&r), isam::NoError);
+        }
+        ASSERT_EQ(f.flush(), isam::NoError);
+    }
+    // Scribble over the header of the KEY_HOST index's root page.
+    int root = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'VINAP_KEY_HOST'", -1, &s, nullptr);
+        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+        root = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+    {
+        std::string bytes = test::readFile(path);
+        const std::size_t at = static_cast<std::size_t>(root - 1) * 4096;
+        ASSERT_LT(at + 5, bytes.size());
+        bytes.replace(at, 5, "\x0d\xff\xff\x7f\x7f", 5);
+        test::writeFile(path, bytes);
+    }
+    IsamFile f(store::VINAP::layout());
+    ASSERT_EQ(f.open(path, isam::ReadWriteShared, "secret"), isam::NoError);
+    store::VINAP r;
+    f.setBefore(keyOf("KEY_HOST"));
+    EXPECT_EQ(f.next(&r), isam::KeysNeedRebuilding);
+    f.close();
+    // The damage was noted in the file: the next open asks for a rebuild, which mends it.
+    ASSERT_EQ(f.open(path, isam::ReadWriteExclusive, "secret"), isam::KeysNeedRebuilding);
+    ASSERT_EQ(f.build(), isam::NoError) << f.lastError().fsText;
+    EXPECT_TRUE(f.check().empty());
+    f.close();
+    ASSERT_EQ(f.open(path, isam::ReadWriteShared, "secret"), isam::NoError);
+    EXPECT_EQ(walk(f, keyOf("KEY_HOST")).size(), 3000u);
 }

@@ -16,6 +16,7 @@
 #include <map>
 #include <sys/file.h>
 #include <unistd.h>
+#include "platform/isam/durable.h"
 
 namespace zolvar::platform::isam {
 
@@ -506,7 +507,7 @@ int IsamFile::create(const std::string& path, std::string_view ownerPassword)
         return m_error.code;
     }
     sqlite3_close(db);
-    ::sync();
+    syncFileAndDirectory(tmp);
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {
         m_error.code = FileSystemError;
         m_error.fsCode = errno;

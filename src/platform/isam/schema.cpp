@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <unistd.h>
+#include "platform/isam/durable.h"
 
 namespace zolvar::platform::isam::schema {
 
@@ -230,6 +231,17 @@ int rebuildByCopy(sqlite3* db, const RecordLayout& layout, const std::string& pa
         fs::remove(tmp, ec);
         return err.code;
     };
+    // The table's connection was opened without the right to create files, and ATTACH inherits
+    // that: make the empty file first.
+    {
+        sqlite3* created = nullptr;
+        const int rcCreate = sqlite3_open_v2(tmp.c_str(), &created, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rcCreate == SQLITE_OK)
+            sqlite3_exec(created, "PRAGMA journal_mode=DELETE; PRAGMA user_version=0;", nullptr, nullptr, nullptr);
+        sqlite3_close(created);
+        if (rcCreate != SQLITE_OK)
+            return fail(rcCreate, "create");
+    }
     int rc = sqlite3_exec(db, ("ATTACH DATABASE " + quoteLiteral(tmp) + " AS fresh").c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return fail(rc, "attach");
@@ -265,7 +277,7 @@ int rebuildByCopy(sqlite3* db, const RecordLayout& layout, const std::string& pa
     sqlite3_close(fresh);
     if (rc != SQLITE_OK)
         return fail(rc, "keys");
-    ::sync();
+    syncFileAndDirectory(tmp);
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {
         err.code = FileSystemError;
         err.fsCode = errno;
