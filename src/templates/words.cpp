@@ -129,10 +129,14 @@ std::string groupWords(int g, bool feminine, const WordTables& t)
     return out;
 }
 
-void appendPiece(std::string& text, std::string_view piece)
+/** Join a group to the text: the text without its trailing blanks, a blank, the group's words
+ *  (each with its own leading blank) and the scale word. */
+void appendGroup(std::string& text, const std::string& words, std::string_view scale = {})
 {
-    text = std::string(runtime::clip(text));
-    text += piece;
+    text.resize(runtime::clip(text).size());
+    text += ' ';
+    text += words;
+    text += scale;
 }
 
 /** The words of a whole number N >= 0, not yet capitalised, possibly with leading blanks. */
@@ -144,21 +148,22 @@ std::string wholeWords(std::int64_t n, const WordTables& t)
         // its own ("одна тысяча миллиардов") instead of overflowing the group rule.
         const std::int64_t g = n / 1'000'000'000;
         text = g > 999 ? wholeWords(g, t) : groupWords(static_cast<int>(g), false, t);
-        appendPiece(text, t.billions[formOf(g)]);
+        text.resize(runtime::clip(text).size());
+        text += t.billions[formOf(g)];
     }
     n %= 1'000'000'000;
     if (n > 999'999) {
         const std::int64_t g = n / 1'000'000;
-        appendPiece(text, " " + groupWords(static_cast<int>(g), false, t) + t.millions[formOf(g)]);
+        appendGroup(text, groupWords(static_cast<int>(g), false, t), t.millions[formOf(g)]);
     }
     n %= 1'000'000;
     if (n > 999) {
         const std::int64_t g = n / 1000;
-        appendPiece(text, " " + groupWords(static_cast<int>(g), true, t) + t.thousands[formOf(g)]);
+        appendGroup(text, groupWords(static_cast<int>(g), true, t), t.thousands[formOf(g)]);
     }
     n %= 1000;
     if (n > 0)
-        appendPiece(text, " " + groupWords(static_cast<int>(n), false, t));
+        appendGroup(text, groupWords(static_cast<int>(n), false, t));
     return text;
 }
 
