@@ -1,0 +1,111 @@
+#include "store/numbering.h"
+
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace zolvar::store {
+
+using namespace platform::isam;
+
+Numbering::Numbering(DataStore& store, TableBase& table, int key)
+    : m_store(store), m_table(table), m_key(key)
+{
+    const auto& layout = table.layout();
+    if (key < 0 || key >= static_cast<int>(layout.keys.size()))
+        throw std::invalid_argument("numbering needs a key of the table");
+    const auto& f = layout.fields[layout.keys[key].components[0]];
+    if (f.type != platform::FieldType::Long)
+        throw std::invalid_argument("numbering needs a LONG first key component");
+    m_offset = f.offset;
+}
+
+std::int32_t& Numbering::field(void* record) const
+{
+    return *reinterpret_cast<std::int32_t*>(static_cast<char*>(record) + m_offset);
+}
+
+std::int32_t Numbering::reserve()
+{
+    IsamFile& f = m_table.file();
+    const std::size_t size = m_table.layout().structSize;
+    std::vector<char> prepared(size), scratch(size);
+    std::memcpy(prepared.data(), m_table.buffer(), size);
+
+    for (int duplicates = 0;;) {
+        int rc = f.begin();
+        std::int32_t next = 1;
+        if (rc == NoError) {
+            rc = f.setBefore(m_key);
+            if (rc == NoError)
+                rc = f.previous(scratch.data());
+            if (rc == NoError)
+                next = field(scratch.data()) == std::numeric_limits<std::int32_t>::max()
+                    ? 0 : field(scratch.data()) + 1;
+            else if (rc == RecordNotAvailable)
+                rc = NoError;
+            if (rc == NoError && next <= 0) {
+                // The number space is used up: report it rather than wrap round to a number
+                // that may still be in use.
+                f.rollback();
+                rc = DuplicateKey;
+            }
+        }
+        if (rc == NoError) {
+            std::memcpy(m_table.buffer(), prepared.data(), size);
+            field(m_table.buffer()) = next;
+            rc = f.add(m_table.buffer());
+            if (rc == NoError)
+                rc = f.commit();
+            if (rc == NoError) {
+                m_number = next;
+                m_rowId = f.position().rowId;
+                return next;
+            }
+        }
+        const Error err = f.lastError().code ? f.lastError() : Error{rc, {}, 0, {}};
+        if (f.inTransaction())
+            f.rollback();
+        std::memcpy(m_table.buffer(), prepared.data(), size);
+        if (err.code == DuplicateKey && next > 0 && ++duplicates < 100)
+            continue;
+        duplicates = 0;
+        m_store.saveError(err);
+        if (m_store.message(25) != Button::Retry)
+            return 0;
+    }
+}
+
+int Numbering::release()
+{
+    if (m_number == 0)
+        return 0;
+    IsamFile& f = m_table.file();
+    // Find the reserved record by its number and row: the key may allow duplicates.
+    m_table.clearBuffer();
+    field(m_table.buffer()) = m_number;
+    int rc = f.setAt(m_key, m_table.buffer());
+    while (rc == NoError) {
+        rc = f.next(m_table.buffer());
+        if (rc != NoError || field(m_table.buffer()) != m_number)
+            break;
+        if (f.position().rowId == m_rowId) {
+            rc = f.erase();
+            if (rc == NoError) {
+                m_number = 0;
+                return 0;
+            }
+            break;
+        }
+    }
+    if (rc == RecordNotAvailable || (rc == NoError)) {
+        // Gone already (removed by another workstation): nothing left to undo.
+        m_number = 0;
+        return 0;
+    }
+    m_store.saveError(f.lastError().code ? f.lastError() : Error{rc, {}, 0, {}});
+    m_store.message(17, m_table.label());
+    return 1;
+}
+
+} // namespace zolvar::store
