@@ -1,6 +1,7 @@
 #include "app/working_directory.h"
 
 #include "platform/hostpath.h"
+#include "templates/default_templates.h"
 
 #include <fstream>
 #include <system_error>
@@ -52,10 +53,15 @@ bool initWorkingDirectory(const fs::path& dir, std::string* error)
         if (ec)
             return fail(error, "cannot create " + (dir / folder).string() + ": " + ec.message());
     }
-    return writeIfMissing(dir, "zolvar0.env", envText("TEMPLATE"), error) &&
-           writeIfMissing(dir, "zolvar1.env", envText("TEMPLAT1"), error) &&
-           writeIfMissing(dir, "zolvar.env", envText("TEMPLATE"), error) &&
-           writeIfMissing(dir, "read1st.txt", "", error);
+    if (!(writeIfMissing(dir, "zolvar0.env", envText("TEMPLATE"), error) &&
+          writeIfMissing(dir, "zolvar1.env", envText("TEMPLAT1"), error) &&
+          writeIfMissing(dir, "zolvar.env", envText("TEMPLATE"), error) &&
+          writeIfMissing(dir, "read1st.txt", "", error)))
+        return false;
+    const templates::InstallResult installed = templates::installDefaultTemplates(dir);
+    if (!installed.error.empty())
+        return fail(error, installed.error);
+    return true;
 }
 
 } // namespace zolvar::app

@@ -1,0 +1,20 @@
+#pragma once
+
+// The whole run of the window program: start-up with the start window, the main window, and
+// the exit code the program ends with.
+
+#include <filesystem>
+
+class QApplication;
+
+namespace zolvar::app::ui {
+
+/**
+ * Run the program in a working directory: the start window until a login, then the main
+ * window until it closes. Returns the process exit code: 0 after the main window closed,
+ * otherwise the start-up's code (1 "Выход", 2 no login, 7 settings file not writable) or 3
+ * when a stopping message of the file access layer ended the program.
+ */
+int runProgram(QApplication& app, const std::filesystem::path& workDir);
+
+} // namespace zolvar::app::ui
