@@ -105,6 +105,78 @@ TEST_F(Engine, DocumentWithoutLinesPrintsNoDetailLine)
     EXPECT_EQ(print("factou04.txt"), (Lines{"A", "B           0.00"}));
 }
 
+/** Blanks inside brackets trimmed and runs of blanks made one: compares values, not layout. */
+std::string values(std::string line)
+{
+    std::string out;
+    for (char c : line)
+        if (!(c == ' ' && (out.empty() || out.back() == ' ' || out.back() == '[')))
+            out += c;
+    std::string tidy;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (!(out[i] == ' ' && i + 1 < out.size() && out[i + 1] == ']'))
+            tidy += out[i];
+    return tidy;
+}
+
+TEST_F(Engine, LineDocumentAndMovementValuesByName)
+{
+    struct Case {
+        const char* fields;
+        const char* expected;
+    };
+    // The second line of document 1: Чай, 5 at 146.90 (purchase 100), 10 % VAT, 20 to a box.
+    const Case lineCases[] = {
+        {"[@-КУ#####][@-КМ##########][@-к#########]", "[20][0.3][0.00]"},
+        {"[@-ЦЗН#########][@-ЦРН#########][@-ЦПН#########]", "[90.91][133.55][133.55]"},
+        {"[@-СУММТН#########][@-СТНДС#########][@-СУММО#########]", "[667.73][66.77][0.00]"},
+        {"[@-Ш###][@-ШТ##][@-МС###][@-ГРУППА##]", "[пач][пач][Мест][]"},
+        {"[@-ПРО####][@*ТОВАР####][@*ПРО#####][@*ГРУППА###][@*ЦЗ#######][@*ЦР#######]",
+         "[Индия][Чай][Индия][Бакалея][100.00][146.90]"},
+    };
+    for (const Case& c : lineCases) {
+        SCOPED_TRACE(c.fields);
+        writeTemplate("factou20.txt", std::string(".DETAIL\n") + c.fields + "\n");
+        setSales(doc1());
+        const Lines lines = print("factou20.txt");
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(values(lines[1]), c.expected);
+    }
+
+    const Case documentCases[] = {
+        {"[@-СУММ0Н###][@-СУММАНП#########][@-СУММАО#########][@-ИНСП#########]", "[0][1084.39][1000.00][0.00]"},
+        {"[@-СУММАО_ПРОПИСЬЮ#################]", "[Одна тысяча рублей]"},
+        {"[@-ДОКУМЕНТ####][@-ПРИМЕЧАНИЕ###][@-датао##][@-ДАТАО####]", "[][][15/03/08][15/03/2008]"},
+    };
+    for (const Case& c : documentCases) {
+        SCOPED_TRACE(c.fields);
+        writeTemplate("factou21.txt", std::string(".DETAIL\n\n.END\n") + c.fields + "\n");
+        setSales(doc1());
+        const Lines lines = print("factou21.txt");
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(values(lines[2]), c.expected);
+    }
+
+    store::KASSA k = movement(9, day(5, 3), "Касса", 105, 0);
+    k.PERCENT = 20;
+    k.LOGICAL = 5;
+    k.NAME2.setUtf8("Услуги связи");
+    k.DOCUMENT.setUtf8("Счет 77");
+    const Case movementCases[] = {
+        {"[@$НСП##][@$-СНСП#######][@$+СНСП#######][@$НДС###][@$-СНДС#######]", "[5][5.00][0.00][20.00][17.50]"},
+        {"[@$ТОВАР/УСЛУГА####][@$ДОКУМЕНТ###][@$ДАТАО####]", "[Услуги связи][Счет 77][15.03.2008]"},
+        {"[@$-СУММА_ПРОПИСЬЮ#########][@$-СУММА+ПРОПИСЬЮ################]", "[Сто пять рублей][]"},
+    };
+    for (const Case& c : movementCases) {
+        SCOPED_TRACE(c.fields);
+        writeTemplate("kassao02.txt", std::string(c.fields) + "\n");
+        setKassa(k);
+        const Lines lines = print("kassao02.txt");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(values(lines[0]), c.expected);
+    }
+}
+
 TEST_F(Engine, ClientMonthPrintsTheBuyersGoodsOfTheMonthWithoutCountingLines)
 {
     ctx.clientMonth = true;
