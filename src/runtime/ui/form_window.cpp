@@ -1,0 +1,345 @@
+#include "runtime/ui/form_window.h"
+
+#include "platform/codepage.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace zolvar::runtime::ui {
+
+using namespace platform::isam;
+namespace cp = platform::cp1251;
+
+namespace {
+
+// The last record saved in each form, by form name, for the ditto key. It lives as long as
+// the program: "the last record saved in that form" survives closing and reopening the form.
+std::map<std::string, std::vector<char>>& dittoMemory()
+{
+    static std::map<std::string, std::vector<char>> memory;
+    return memory;
+}
+
+} // namespace
+
+bool isDittoKey(const QKeyEvent& event)
+{
+    if (!(event.modifiers() & Qt::ControlModifier))
+        return false;
+    if (event.key() == Qt::Key_Apostrophe || event.key() == 0x042D /* Cyrillic Э */)
+        return true;
+    // Whatever the layout types on it: the physical key right of the semicolon.
+    const QString platform = QGuiApplication::platformName();
+    const quint32 scan = event.nativeScanCode();
+    if (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")))
+        return scan == 48;
+    if (platform == QLatin1String("windows"))
+        return scan == 0x28;
+    return false;
+}
+
+FormWindow::FormWindow(store::DataStore& store, store::TableBase& table, Request request, QWidget* parent)
+    : QDialog(parent),
+      m_store(store),
+      m_table(table),
+      m_request(request),
+      m_form(new QFormLayout),
+      m_ok(new QPushButton(QStringLiteral("&OK"), this)),
+      m_cancel(new QPushButton(QStringLiteral("&Отменить"), this)),
+      m_dittoName(table.label())
+{
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
+    buttons->addButton(m_cancel, QDialogButtonBox::RejectRole);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(m_form);
+    layout->addWidget(buttons);
+    connect(m_ok, &QPushButton::clicked, this, &FormWindow::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &FormWindow::reject);
+}
+
+FormWindow::~FormWindow() = default;
+
+PictureEdit* FormWindow::addField(std::string_view fieldName, const QString& prompt, std::string_view picture,
+                                  const QString& tip)
+{
+    const int index = m_table.layout().fieldIndex(fieldName);
+    if (index < 0)
+        throw std::invalid_argument("no field " + std::string(fieldName) + " in " + std::string(m_table.label()));
+    auto* edit = new PictureEdit(m_table.layout().fields[index], picture, this);
+    edit->setToolTip(tip);
+    edit->setStatusTip(tip);
+    m_fields.push_back(edit);
+    addRow(prompt, edit);
+    if (auto* label = qobject_cast<QLabel*>(m_form->labelForField(edit)))
+        m_prompts[std::string(m_table.layout().fields[index].name)] = label;
+    return edit;
+}
+
+void FormWindow::addRow(const QString& prompt, QWidget* widget)
+{
+    widget->setParent(this);
+    if (prompt.isEmpty()) {
+        m_form->addRow(widget);
+    } else {
+        auto* label = new QLabel(prompt, this);
+        label->setBuddy(widget);
+        m_form->addRow(label, widget);
+    }
+    if (!m_order.empty())
+        QWidget::setTabOrder(m_order.back(), widget);
+    m_order.push_back(widget);
+    QWidget::setTabOrder(widget, m_ok);
+    QWidget::setTabOrder(m_ok, m_cancel);
+    widget->installEventFilter(this);
+}
+
+PictureEdit* FormWindow::field(std::string_view fieldName) const
+{
+    const int index = m_table.layout().fieldIndex(fieldName);
+    for (PictureEdit* e : m_fields)
+        if (index >= 0 && &e->field() == &m_table.layout().fields[index])
+            return e;
+    return nullptr;
+}
+
+void FormWindow::setFieldHidden(std::string_view fieldName, bool hidden)
+{
+    if (PictureEdit* e = field(fieldName))
+        m_form->setRowVisible(e, !hidden);
+}
+
+void FormWindow::setFieldEnabled(std::string_view fieldName, bool enabled)
+{
+    if (PictureEdit* e = field(fieldName))
+        e->setEnabled(enabled);
+}
+
+void FormWindow::setKeyDescription(std::string_view keyName, const QString& text)
+{
+    const int key = m_table.layout().keyIndex(keyName);
+    if (key >= 0)
+        m_keyText[key] = text;
+}
+
+void FormWindow::clearDittoMemory()
+{
+    dittoMemory().clear();
+}
+
+Response FormWindow::run()
+{
+    if (m_request == Request::Insert && m_numbering && m_numbering->number() == 0 && m_numbering->reserve() == 0)
+        return m_response = Response::Cancelled;
+    const char* b = static_cast<const char*>(m_table.buffer());
+    m_original.assign(b, b + m_table.layout().structSize);
+    loadFields();
+    if (m_request == Request::Delete)
+        for (PictureEdit* e : m_fields)
+            e->setReadOnly(true);
+    for (QWidget* w : m_order)
+        if (w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus) {
+            w->setFocus();
+            break;
+        }
+    exec();
+    return m_response;
+}
+
+void FormWindow::loadFields()
+{
+    for (PictureEdit* e : m_fields)
+        e->load(m_table.buffer());
+    if (m_loadHook)
+        m_loadHook(m_table.buffer());
+}
+
+bool FormWindow::storeInto(void* record, bool focusBad) const
+{
+    for (PictureEdit* e : m_fields) {
+        if (e->isReadOnly())
+            continue;
+        if (!e->store(record)) {
+            if (focusBad) {
+                e->setFocus();
+                e->selectAll();
+                QApplication::beep();
+            }
+            return false;
+        }
+    }
+    if (m_storeHook)
+        m_storeHook(record);
+    return true;
+}
+
+bool FormWindow::storeFields()
+{
+    const std::size_t size = m_table.layout().structSize;
+    std::vector<char> scratch(static_cast<const char*>(m_table.buffer()),
+                              static_cast<const char*>(m_table.buffer()) + size);
+    if (!storeInto(scratch.data(), true))
+        return false;
+    std::memcpy(m_table.buffer(), scratch.data(), size);
+    return true;
+}
+
+bool FormWindow::changed() const
+{
+    std::vector<char> scratch = m_original;
+    if (!storeInto(scratch.data(), false))
+        return true;
+    return scratch != m_original;
+}
+
+bool FormWindow::ditto()
+{
+    auto* edit = qobject_cast<PictureEdit*>(focusWidget());
+    if (!edit || edit->isReadOnly() || !edit->isEnabled())
+        return false;
+    const auto it = dittoMemory().find(m_dittoName);
+    if (it == dittoMemory().end() || it->second.size() != m_table.layout().structSize)
+        return false;
+    edit->setText(edit->formatted(it->second.data()));
+    return true;
+}
+
+void FormWindow::accept()
+{
+    const bool ok = m_request == Request::Delete ? saveDelete() : save();
+    if (ok)
+        finish(Response::Completed);
+}
+
+void FormWindow::reject()
+{
+    if (m_request == Request::Insert || m_request == Request::Change) {
+        if (changed()) {
+            switch (m_store.message(33)) {
+            case store::Button::Yes:
+                if (save())
+                    finish(Response::Completed);
+                return;
+            case store::Button::No:
+                break;
+            default:
+                return; // Cancel: back to the form
+            }
+        }
+    }
+    discard();
+    finish(Response::Cancelled);
+}
+
+bool FormWindow::saveDelete()
+{
+    if (m_store.message(32) != store::Button::Yes) {
+        finish(Response::Cancelled);
+        return false;
+    }
+    return m_store.remove(m_table) == 0;
+}
+
+bool FormWindow::save()
+{
+    if (!storeFields())
+        return false;
+    if (m_validate && !m_validate())
+        return false;
+    const std::size_t size = m_table.layout().structSize;
+    // A change that changes nothing writes nothing: no needless conflict with another
+    // workstation, and the record keeps its version.
+    if (m_request == Request::Change && std::memcmp(m_table.buffer(), m_original.data(), size) == 0)
+        return true;
+    if (!writeRecord())
+        return false;
+    const char* b = static_cast<const char*>(m_table.buffer());
+    dittoMemory()[m_dittoName].assign(b, b + size);
+    m_original.assign(b, b + size);
+    if (m_numbering)
+        m_numbering->keep();
+    return true;
+}
+
+bool FormWindow::writeRecord()
+{
+    IsamFile& f = m_table.file();
+    const bool add = m_request == Request::Insert && !(m_numbering && m_numbering->number() != 0);
+    for (;;) {
+        const int rc = add ? f.add(m_table.buffer()) : f.put(m_table.buffer());
+        if (rc == NoError)
+            return true;
+        const Error err = f.lastError().code ? f.lastError() : Error{rc, {}, 0, {}};
+        m_store.saveError(err);
+        if (rc == DuplicateKey) {
+            const int key = m_table.layout().keyIndex(err.keyName);
+            const auto it = m_keyText.find(key);
+            const std::string name = it != m_keyText.end() ? cp::fromUtf8(it->second.toStdString()) : err.keyName;
+            m_store.message(24, name);
+            return false;
+        }
+        if (add) {
+            m_store.message(14);
+            return false;
+        }
+        if (rc == RecordChanged) {
+            // Another workstation wrote this record since it was read: show what it wrote and
+            // check the next OK against that version.
+            m_store.message(38);
+            if (f.reget(m_table.buffer()) == NoError)
+                f.watch();
+            const char* b = static_cast<const char*>(m_table.buffer());
+            m_original.assign(b, b + m_table.layout().structSize);
+            loadFields();
+            return false;
+        }
+        if (m_store.message(16) != store::Button::Yes)
+            return false;
+    }
+}
+
+void FormWindow::discard()
+{
+    if (m_request == Request::Insert && m_numbering && m_numbering->number() != 0) {
+        m_numbering->release();
+        return;
+    }
+    // Leave the table's buffer as the record is, not as it was half typed.
+    if (m_original.size() == m_table.layout().structSize)
+        std::memcpy(m_table.buffer(), m_original.data(), m_original.size());
+}
+
+void FormWindow::finish(Response response)
+{
+    m_response = response;
+    QDialog::done(response == Response::Completed ? QDialog::Accepted : QDialog::Rejected);
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isDittoKey(*key)) {
+            ditto();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            && !qobject_cast<QPushButton*>(watched)) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace zolvar::runtime::ui

@@ -1,0 +1,128 @@
+#pragma once
+
+// The form over one record that every table form of the program is declared with: fields
+// with prompts, pictures and tips; the request it was called with; OK and Cancel; the change
+// check against other workstations; the standard messages of adding, updating and deleting;
+// the ditto key Ctrl+' and Enter moving to the next field. See docs/windows.md.
+
+#include "runtime/ui/picture_edit.h"
+#include "runtime/ui/request.h"
+#include "store/data_store.h"
+#include "store/numbering.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class QFormLayout;
+class QLabel;
+class QPushButton;
+
+namespace zolvar::runtime::ui {
+
+class FormWindow : public QDialog {
+    Q_OBJECT
+public:
+    /**
+     * A form over the record in `table`'s buffer: for Change and Delete the record the list
+     * read (the file's current record), for Insert the record the caller prepared. The
+     * caption per request is the caller's (setWindowTitle).
+     */
+    FormWindow(store::DataStore& store, store::TableBase& table, Request request, QWidget* parent = nullptr);
+    ~FormWindow() override;
+
+    // ---- declaration, in field order (which is also the tab order) -------------------------
+    /** An entry for a field of the table, with its prompt (its "&" letter jumps to the entry),
+     *  picture (empty = from the field) and tip. */
+    PictureEdit* addField(std::string_view fieldName, const QString& prompt, std::string_view picture = {},
+                          const QString& tip = {});
+    /** Any other control with an optional prompt (check boxes, buttons, read-only labels). */
+    void addRow(const QString& prompt, QWidget* widget);
+    PictureEdit* field(std::string_view fieldName) const;
+    void setFieldHidden(std::string_view fieldName, bool hidden);
+    void setFieldEnabled(std::string_view fieldName, bool enabled);
+
+    /** For Insert: add the record at once with the next number and remove it again when the
+     *  insert is cancelled. The numbering must outlive the form. */
+    void setNumbering(store::Numbering* numbering) { m_numbering = numbering; }
+    /** The text that message 24 names a key by (default: the key's name). */
+    void setKeyDescription(std::string_view keyName, const QString& text);
+    /** The form's name for the ditto key's memory (default: the table label); forms sharing
+     *  a name share the last saved record. */
+    void setDittoName(std::string name) { m_dittoName = std::move(name); }
+
+    /** Hooks for controls that are not plain field entries. load: the record image → the
+     *  controls; store: the controls → the record image; validate: false keeps the form open
+     *  (the hook has told the user why). */
+    void setLoadHook(std::function<void(const void* record)> hook) { m_loadHook = std::move(hook); }
+    void setStoreHook(std::function<void(void* record)> hook) { m_storeHook = std::move(hook); }
+    void setValidateHook(std::function<bool()> hook) { m_validate = std::move(hook); }
+
+    // ---- running ---------------------------------------------------------------------------
+    Request request() const { return m_request; }
+    /** Show the form modally and return the response. Insert with numbering reserves the
+     *  record first; when the user cancels message 25 the form does not open (Cancelled). */
+    Response run();
+    Response response() const { return m_response; }
+
+    /** The record as it was when the form opened (or was last re-read / saved). */
+    const std::vector<char>& original() const { return m_original; }
+    /** True when what is typed differs from the record at open (unreadable entries count as
+     *  changed). */
+    bool changed() const;
+    /** Buffer → entries. */
+    void loadFields();
+    /** Entries → buffer; false (focus on the entry, nothing written) when an entry does not
+     *  read as a value of its picture. */
+    bool storeFields();
+    /** Copy the focused entry's value from the last record saved in this form (Ctrl+'). */
+    bool ditto();
+
+    QPushButton* okButton() const { return m_ok; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+    /** Forget every form's last saved record (tests; a new working directory). */
+    static void clearDittoMemory();
+
+public Q_SLOTS:
+    void accept() override;
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool storeInto(void* record, bool focusBad) const;
+    bool save();
+    bool saveDelete();
+    bool writeRecord();
+    void discard();
+    void finish(Response response);
+
+    store::DataStore& m_store;
+    store::TableBase& m_table;
+    Request m_request;
+    Response m_response = Response::Cancelled;
+    QFormLayout* m_form;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+    std::vector<PictureEdit*> m_fields;
+    std::vector<QWidget*> m_order;
+    std::map<std::string, QLabel*> m_prompts;
+    std::map<int, QString> m_keyText;
+    store::Numbering* m_numbering = nullptr;
+    std::string m_dittoName;
+    std::function<void(const void*)> m_loadHook;
+    std::function<void(void*)> m_storeHook;
+    std::function<bool()> m_validate;
+    std::vector<char> m_original;
+};
+
+/** True for the ditto key: Ctrl with the key right of the semicolon on the US layout, found
+ *  by its native scan code or by what it types on a Latin (') or Russian (Э) layout. */
+bool isDittoKey(const class QKeyEvent& event);
+
+} // namespace zolvar::runtime::ui

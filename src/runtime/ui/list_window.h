@@ -1,0 +1,165 @@
+#pragma once
+
+// The list window over one table that every table window of the program is declared with:
+// tabs (each a key order with an optional key range and a filter text), columns with
+// pictures, row colours, an incremental locator on the tab's key, totals, and the buttons
+// insert / change / delete / select / close that call the table's form with a request.
+// See docs/windows.md for how a window is declared.
+
+#include "runtime/expr/expression.h"
+#include "runtime/expr/resolvers.h"
+#include "runtime/ui/list_model.h"
+#include "runtime/ui/request.h"
+#include "store/data_store.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTabBar;
+class QTableView;
+class QVBoxLayout;
+
+namespace zolvar::runtime::ui {
+
+/** One tab: its key order, range, filter and locator. */
+struct ListTab {
+    QString title;
+    QString tip;
+    std::string key;          ///< key name ("NKA:KEY_NAME" or "KEY_NAME"); empty = file order
+    KeyRange range;
+    std::string filter;       ///< expression text (UTF-8 in code, compiled as Windows-1251)
+    std::string locatorField; ///< field the locator types into; empty = the first key
+                              ///< component after the range (none when the range covers all)
+};
+
+class ListWindow : public QDialog {
+    Q_OBJECT
+public:
+    /** The form of the table: called with the request, the record in the table's buffer (a
+     *  cleared buffer for Insert), returns the response. */
+    using FormCall = std::function<Response(Request)>;
+
+    /** A list over `table`, which the caller has opened through the store. */
+    ListWindow(store::DataStore& store, store::TableBase& table, QWidget* parent = nullptr);
+    ~ListWindow() override;
+
+    // ---- declaration -------------------------------------------------------------------
+    void addTab(ListTab tab);
+    void setColumns(std::vector<ListColumn> columns);
+    void setColumnHidden(int column, bool hidden);
+    void setRowStyle(std::function<RowStyle(const void* record)> style);
+    void setForm(FormCall form) { m_form = std::move(form); }
+    /** Recomputes the window's totals; called after every refresh of the list. */
+    void setTotals(std::function<void(ListWindow&)> totals) { m_totals = std::move(totals); }
+    /** Select mode: "&Выбрать" is shown and Enter / double-click pick the highlighted record. */
+    void setRequest(Request request);
+    Request request() const { return m_request; }
+    /** Program-wide values (GLO:) for the filters; must outlive the window. */
+    void setGlobals(const expr::NameResolver* globals) { m_globals = globals; }
+    /** The window's own values (LOC:) for the filters: register them before the window opens. */
+    expr::NamedValues& locals() { return m_locals; }
+    /** Message 19 / 21 instead of calling the form. */
+    void setInsertAllowed(bool allowed) { m_insertAllowed = allowed; }
+    void setDeleteAllowed(bool allowed) { m_deleteAllowed = allowed; }
+    void setWheelScrolling(bool on) { m_wheel = on; }
+    /** Restore the position from this section of the settings file when the window opens and
+     *  save it when it closes. */
+    void setPositionSection(std::string section) { m_section = std::move(section); }
+    /** Rows per page read from the table and the most rows kept. */
+    void setPaging(int pageRows, int maxRows);
+
+    // ---- parts for windows that add their own controls -----------------------------------
+    QTableView* view() const { return m_view; }
+    TableListModel* model() const { return m_model; }
+    QTabBar* tabBar() const { return m_tabs; }
+    /** A row under the list for totals and other controls. */
+    QHBoxLayout* footer() const { return m_footer; }
+    /** Adds a button to the button row (before "Закрыть"). */
+    void addButton(QPushButton* button);
+    QPushButton* selectButton() const { return m_select; }
+    QPushButton* insertButton() const { return m_insert; }
+    QPushButton* changeButton() const { return m_change; }
+    QPushButton* deleteButton() const { return m_delete; }
+    QPushButton* closeButton() const { return m_close; }
+    store::TableBase& table() const { return m_table; }
+
+    // ---- running -------------------------------------------------------------------------
+    /** Compile the filters and read the first page (done when the window is first shown). */
+    void start();
+    /** The response the window closed with: Completed when a record was picked in select
+     *  mode (it is then in the table's buffer), else Cancelled. */
+    Response response() const { return m_response; }
+    int currentTab() const;
+    void setCurrentTab(int tab);
+    /** The highlighted row, -1 when the list is empty. */
+    int currentRow() const;
+    void setCurrentRow(int row);
+    /** Re-read the list from the start of the current tab. */
+    void refresh();
+    /** Read the highlighted record into the table's buffer as the file's current record (so a
+     *  form's update is checked against it). False when the list is empty or the record has
+     *  gone (message 35 shown, list re-read). */
+    bool currentToBuffer();
+    QString locatorText() const { return m_locatorText; }
+
+public Q_SLOTS:
+    void insertRecord();
+    void changeRecord();
+    void deleteRecord();
+    void selectRecord();
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct TabState;
+    void applyTab(int tab);
+    void afterRefresh();
+    void afterWrite(int row, const platform::isam::Position& before);
+    void locateTyped();
+    void ensureRows();
+    void onScroll(int value);
+    bool readRecord(const platform::isam::Position& p);
+
+    store::DataStore& m_store;
+    store::TableBase& m_table;
+    TableListModel* m_model;
+    QTabBar* m_tabs;
+    QTableView* m_view;
+    QLabel* m_locatorLabel;
+    QHBoxLayout* m_footer;
+    QHBoxLayout* m_buttons;
+    QPushButton* m_select;
+    QPushButton* m_insert;
+    QPushButton* m_change;
+    QPushButton* m_delete;
+    QPushButton* m_close;
+
+    std::vector<ListTab> m_tabDecl;
+    std::vector<std::unique_ptr<TabState>> m_tabState;
+    FormCall m_form;
+    std::function<void(ListWindow&)> m_totals;
+    Request m_request = Request::None;
+    Response m_response = Response::Cancelled;
+    const expr::NameResolver* m_globals = nullptr;
+    expr::NamedValues m_locals;
+    bool m_insertAllowed = true;
+    bool m_deleteAllowed = true;
+    bool m_wheel = true;
+    bool m_started = false;
+    bool m_extending = false;
+    std::string m_section;
+    QString m_locatorText;
+    int m_locatorField = -1;
+};
+
+} // namespace zolvar::runtime::ui

@@ -1,0 +1,109 @@
+#include "runtime/ui/picture_edit.h"
+
+#include "platform/codepage.h"
+#include "runtime/fixed_string.h"
+#include "runtime/ui/keypad_decimal.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace zolvar::runtime::ui {
+
+using platform::FieldType;
+
+namespace {
+
+std::string defaultPicture(const platform::FieldDesc& f)
+{
+    switch (f.type) {
+    case FieldType::String: return "s" + std::to_string(f.width);
+    case FieldType::Byte: return "n3";
+    case FieldType::Short: return "n-6";
+    case FieldType::Long: return "n-11";
+    case FieldType::Real: return "n-_15.2";
+    }
+    return "s1";
+}
+
+} // namespace
+
+PictureEdit::PictureEdit(const platform::FieldDesc& field, std::string_view picture, QWidget* parent)
+    : QLineEdit(parent),
+      m_field(field),
+      m_picture(picture.empty() ? defaultPicture(field) : std::string(picture))
+{
+    setProperty(kPictureProperty, QString::fromStdString(m_picture.code()));
+    if (m_picture.kind() == Picture::Kind::String || field.type == FieldType::String)
+        setMaxLength(field.type == FieldType::String ? std::min<int>(field.width, m_picture.width()) : m_picture.width());
+    else
+        setAlignment(m_picture.kind() == Picture::Kind::Number ? Qt::AlignRight : Qt::AlignLeft);
+}
+
+QString PictureEdit::formatted(const void* record) const
+{
+    const char* p = static_cast<const char*>(record) + m_field.offset;
+    double v = 0;
+    switch (m_field.type) {
+    case FieldType::String: {
+        const std::string_view raw(p, m_field.width);
+        return QString::fromStdString(platform::cp1251::toUtf8(clip(raw)));
+    }
+    case FieldType::Byte: v = *reinterpret_cast<const std::uint8_t*>(p); break;
+    case FieldType::Short: { std::int16_t x; std::memcpy(&x, p, 2); v = x; break; }
+    case FieldType::Long: { std::int32_t x; std::memcpy(&x, p, 4); v = x; break; }
+    case FieldType::Real: std::memcpy(&v, p, 8); break;
+    }
+    return QString::fromStdString(m_picture.format(v)).trimmed();
+}
+
+void PictureEdit::load(const void* record)
+{
+    setText(formatted(record));
+    setCursorPosition(0);
+}
+
+bool PictureEdit::store(void* record) const
+{
+    char* p = static_cast<char*>(record) + m_field.offset;
+    const std::string typed = platform::cp1251::fromUtf8(text().toStdString());
+    if (m_field.type == FieldType::String) {
+        const std::size_t n = std::min<std::size_t>(typed.size(), m_field.width);
+        std::memset(p, ' ', m_field.width);
+        std::memcpy(p, typed.data(), n);
+        return true;
+    }
+    const auto v = m_picture.parse(typed);
+    if (!v || !std::isfinite(*v))
+        return false;
+    const double r = std::round(*v);
+    switch (m_field.type) {
+    case FieldType::Byte:
+        if (r < 0 || r > 255)
+            return false;
+        *reinterpret_cast<std::uint8_t*>(p) = static_cast<std::uint8_t>(r);
+        return true;
+    case FieldType::Short: {
+        if (r < -32768 || r > 32767)
+            return false;
+        const auto x = static_cast<std::int16_t>(r);
+        std::memcpy(p, &x, 2);
+        return true;
+    }
+    case FieldType::Long: {
+        if (r < -2147483648.0 || r > 2147483647.0)
+            return false;
+        const auto x = static_cast<std::int32_t>(r);
+        std::memcpy(p, &x, 4);
+        return true;
+    }
+    case FieldType::Real:
+        std::memcpy(p, &*v, 8);
+        return true;
+    case FieldType::String:
+        break;
+    }
+    return false;
+}
+
+} // namespace zolvar::runtime::ui

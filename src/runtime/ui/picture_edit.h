@@ -1,0 +1,43 @@
+#pragma once
+
+// An entry bound to one field of a record: it shows the field's value through a picture and
+// reads what the user typed back through the same picture.
+
+#include "platform/record_layout.h"
+#include "runtime/picture.h"
+
+#include <QLineEdit>
+
+#include <optional>
+#include <string_view>
+
+namespace zolvar::runtime::ui {
+
+class PictureEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    /**
+     * An entry for `field` (a field of the record layout the form edits) with a picture code;
+     * an empty code takes one from the field: the width for texts, whole numbers for BYTE,
+     * SHORT and LONG, and two decimals for REAL. Throws std::invalid_argument for a picture
+     * code that is not one (a programming error in the window's declaration).
+     */
+    PictureEdit(const platform::FieldDesc& field, std::string_view picture, QWidget* parent = nullptr);
+
+    const platform::FieldDesc& field() const { return m_field; }
+    const Picture& picture() const { return m_picture; }
+
+    /** Show the field's value from a record image. */
+    void load(const void* record);
+    /** Write what is typed into a record image. False (and nothing written) when the text
+     *  is not a value of the picture. */
+    bool store(void* record) const;
+    /** The text that load() would show for a record image. */
+    QString formatted(const void* record) const;
+
+private:
+    const platform::FieldDesc& m_field;
+    Picture m_picture;
+};
+
+} // namespace zolvar::runtime::ui

@@ -1,0 +1,60 @@
+#pragma once
+
+// The progress window of a batch pass: a few records per timer tick, the percentage, a
+// record counter and a cancel button. The pass itself lives in the core (runtime/batch_pass.h).
+
+#include "runtime/batch_pass.h"
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace zolvar::runtime::ui {
+
+class ProgressWindow : public QDialog {
+    Q_OBJECT
+public:
+    /** `recordsPerTick` records are handled on every timer tick (the event loop runs between
+     *  ticks, so the window repaints and Cancel is seen). */
+    ProgressWindow(BatchPass& pass, int recordsPerTick, QWidget* parent = nullptr);
+
+    /** The texts: title, the text above the bar, the percentage prefix ("Выполнено " + N +
+     *  "%") and the counter prefix ("Обработано записей " + N). */
+    void setTexts(const QString& title, const QString& text,
+                  const QString& percentPrefix = QStringLiteral("Выполнено "),
+                  const QString& counterPrefix = QStringLiteral("Обработано записей "));
+
+    /** Run the pass to its end with the window shown: Completed when it ran out (accepted),
+     *  Cancelled when the user stopped it (rejected). */
+    int exec() override;
+
+    bool cancelled() const { return m_cancelled; }
+    const BatchProgress& progress() const { return m_progress; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+public Q_SLOTS:
+    void reject() override;
+
+private:
+    void tick();
+    void showProgress();
+
+    BatchPass& m_pass;
+    int m_perTick;
+    QLabel* m_text;
+    QLabel* m_percent;
+    QLabel* m_counter;
+    QProgressBar* m_bar;
+    QPushButton* m_cancel;
+    QTimer* m_timer;
+    QString m_percentPrefix = QStringLiteral("Выполнено ");
+    QString m_counterPrefix = QStringLiteral("Обработано записей ");
+    BatchProgress m_progress;
+    bool m_cancelled = false;
+};
+
+} // namespace zolvar::runtime::ui
