@@ -11,7 +11,7 @@
 #include "templates/template_totals.h"
 
 #include <map>
-#include <optional>
+#include <vector>
 #include <string>
 
 namespace zolvar::templates {
