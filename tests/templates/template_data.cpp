@@ -69,6 +69,14 @@ store::KASSA TemplateTest::movement(int id, std::int32_t date, const char* name,
 
 void TemplateTest::loadData()
 {
+    // One transaction per table: the set is written in a moment instead of a sync per record.
+    store::TableBase* tables[] = {&store->open<store::NDS>(),      &store->open<store::PRIVAT>(),
+                                  &store->open<store::ASSORT>(),   &store->open<store::DDECRASE>(),
+                                  &store->open<store::DECRASE>(),  &store->open<store::IINCRASE>(),
+                                  &store->open<store::INCRASE>(),  &store->open<store::KASSA>(),
+                                  &store->open<store::DESCRIPTOR>()};
+    for (store::TableBase* t : tables)
+        t->file().stream();
     const struct {
         const char* letter;
         double rate;
@@ -177,6 +185,9 @@ void TemplateTest::loadData()
     p.NAME_LONG1.setUtf8("Оплата по счету N 15");
     p.NAME_SHORT1.setUtf8("Безнал");
     add(p);
+
+    for (store::TableBase* t : tables)
+        ASSERT_EQ(t->file().flush(), 0) << t->label();
 }
 
 } // namespace zolvar::templates::test
