@@ -8,7 +8,9 @@
     X(dump)                   \
     X(load)                   \
     X(reindex)                \
-    X(check)
+    X(check)                  \
+    X(words)                  \
+    X(print)
 
 namespace zolvar::store::admin {
 
