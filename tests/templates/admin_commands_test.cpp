@@ -4,6 +4,7 @@
 
 #include "templates/admin_commands.h"
 #include "templates/default_templates.h"
+#include "templates/print_settings.h"
 
 #include <sstream>
 
@@ -74,6 +75,33 @@ TEST_F(PrintCommand, MoneyListOfTheAccountAndDate)
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("Сальдо на начало:          800.00\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("│05.03.2008│104     │ООО \"Ромашка\""), std::string::npos);
+}
+
+TEST_F(PrintCommand, ContextComesFromTheSettingsFileAndTheFirmRecord)
+{
+    zolvar::test::writeFile(dir / "ZOLVAR.INI", fromUtf8("[Other]\nLanguage=2\nPRC_A=14\nPRC_B=3\nCLC_A=8\nCLC_B=0\n"
+                                                         "BASE_VNAME=Грн.\nNDS=20\nXpos=70\nWidth=50\nOTHERTEMPL=1\n"));
+    store::FIRMA firm;
+    firm.NAME.setUtf8("ООО Тест");
+    firm.STRINGV8 = "     11";
+    add(firm);
+    store->loadSettings(); // the template set is read with the other start-up settings
+
+    const PrintContext c = printContextFromStore(*store);
+    EXPECT_EQ(c.language, Language::Ukrainian);
+    EXPECT_EQ(c.pricePicture, "@n-_14.3");
+    EXPECT_EQ(c.quantityPicture, "@n-_8.0");
+    EXPECT_EQ(toUtf8(c.baseCurrency), "Грн.");
+    EXPECT_EQ(c.defaultVat, 20);
+    EXPECT_EQ(c.xpos, 5);    // a margin above 50 is taken as 5
+    EXPECT_EQ(c.width, 190); // a width below 100 is taken as 190
+    EXPECT_EQ(c.height, 270);
+    EXPECT_TRUE(c.courierNew);
+    EXPECT_TRUE(c.bold);
+    EXPECT_EQ(c.firm.NAME.utf8(), "ООО Тест");
+    EXPECT_EQ(c.templateDir, dir / "TEMPLAT1");
+    EXPECT_EQ(c.profilePath, dir / "TEMPLATE.INI");
+    EXPECT_EQ(runtime::yearOf(c.workDate), 2008);
 }
 
 TEST_F(PrintCommand, MissingTemplateOrRecordAndBadArguments)
