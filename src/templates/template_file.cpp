@@ -1,6 +1,6 @@
 #include "templates/template_file.h"
 
-#include "platform/codepage.h"
+#include "platform/hostpath.h"
 
 #include <cerrno>
 #include <system_error>
@@ -34,18 +34,9 @@ int TemplateFile::open(const std::filesystem::path& dir, const std::string& name
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec))
         return 3;
-    std::filesystem::path path = dir / name;
-    if (!std::filesystem::exists(path, ec)) {
-        // Template names are typed in any letter case and the files come from systems that
-        // ignore it: find the file whose name matches without regard to case.
-        const std::string wanted = platform::cp1251::lower(name);
-        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-            if (platform::cp1251::lower(entry.path().filename().string()) == wanted) {
-                path = entry.path();
-                break;
-            }
-        }
-    }
+    // Template names are typed in any letter case and the files come from systems that ignore
+    // it: the file whose name matches without regard to case is the one.
+    const std::filesystem::path path = platform::findNoCase(dir, name).value_or(dir / platform::hostName(name));
     if (std::filesystem::is_directory(path, ec))
         return 5;
     m_file = std::fopen(path.c_str(), "rb");

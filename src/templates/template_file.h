@@ -21,10 +21,10 @@ public:
     TemplateFile& operator=(const TemplateFile&) = delete;
 
     /**
-     * Open a file of a template folder by name, the letter case of the name not mattering (as
-     * on the systems the templates come from). Returns 0, or the driver's error code: 2 no such
-     * file (also for a name with a folder separator in it), 3 no such folder, 5 access denied
-     * (also for a folder of that name).
+     * Open a file of a template folder by its name (Windows-1251), the letter case of the name
+     * not mattering (as on the systems the templates come from). Returns 0, or the driver's
+     * error code: 2 no such file (also for a name with a folder separator in it), 3 no such
+     * folder, 5 access denied (also for a folder of that name).
      */
     int open(const std::filesystem::path& dir, const std::string& name);
 

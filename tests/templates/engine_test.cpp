@@ -414,8 +414,10 @@ TEST_F(Engine, MissingTemplateShowsItsMessageAndPrintsNothing)
 TEST_F(Engine, TemplateNameIsFoundWhateverItsLetterCase)
 {
     writeTemplate("FACTOU09.TXT", "A\n");
+    writeTemplate("FACTOU16-КОПИЯ.TXT", "B\n");
     setSales(doc1());
     EXPECT_EQ(print("factou09.txt"), (Lines{"A"}));
+    EXPECT_EQ(print("factou16-копия.txt"), (Lines{"B"}));
 }
 
 TEST_F(Engine, DetailWithoutDataStopsAtTheTenThousandPassLimit)
