@@ -7,8 +7,8 @@
 #include "store/admin/admin.h"
 #include "store/data_store.h"
 #include "templates/field_filling.h"
-#include "templates/print_template.h"
 #include "templates/print_settings.h"
+#include "templates/print_template.h"
 #include "templates/template_file.h"
 #include "templates/template_header.h"
 #include "templates/words.h"
@@ -64,8 +64,7 @@ std::string lowerAscii(std::string s)
 }
 
 /** Make the record with this id current in its table; false when there is none. */
-template <class R>
-bool makeCurrent(store::DataStore& s, std::string_view key, long id)
+template <class R> bool makeCurrent(store::DataStore& s, std::string_view key, long id)
 {
     auto& t = s.open<R>();
     t.clearBuffer();
@@ -100,7 +99,8 @@ int runWordsCommand(const std::vector<std::string>& args, std::ostream& out, std
             language = languageFromSetting(l == "2" ? 2 : 1);
         } else if (!amount && (amount = parseAmount(a))) {
         } else {
-            err << "zolvar-admin: words AMOUNT [--lang 1|2] [--no-currency]: \"" << a << "\" is not understood\n";
+            err << "zolvar-admin: words AMOUNT [--lang 1|2] [--no-currency]: \"" << a
+                << "\" is not understood\n";
             return 2;
         }
     }
@@ -227,11 +227,19 @@ int runPrint(AdminContext& ctx)
 } // namespace
 
 extern const AdminCommand wordsCommand;
-const AdminCommand wordsCommand = {"words", "words AMOUNT [--lang 1|2] [--no-currency]",
-                                   "write an amount out in words, as the printed documents do", 1, 4, runWords};
+const AdminCommand wordsCommand = {"words",
+                                   "words AMOUNT [--lang 1|2] [--no-currency]",
+                                   "write an amount out in words, as the printed documents do",
+                                   1,
+                                   4,
+                                   runWords};
 extern const AdminCommand printCommand;
 const AdminCommand printCommand = {
-    "print", "print FILE [--id N] [--mode N] [--month-client] [--date DD.MM.YYYY] [--account N]",
-    "print a template of the template set over the tables of the working year", 1, 10, runPrint};
+    "print",
+    "print FILE [--id N] [--mode N] [--month-client] [--date DD.MM.YYYY] [--account N]",
+    "print a template of the template set over the tables of the working year",
+    1,
+    10,
+    runPrint};
 
 } // namespace zolvar::store::admin

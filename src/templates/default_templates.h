@@ -23,9 +23,9 @@ const std::vector<DefaultTemplate>& defaultTemplates();
 std::string templateFileBytes(const DefaultTemplate& t, const std::string& templateSet);
 
 struct InstallResult {
-    int written = 0;      ///< files created
-    int kept = 0;         ///< files already there, left as the user has them
-    std::string error;    ///< UTF-8; empty on success
+    int written = 0;   ///< files created
+    int kept = 0;      ///< files already there, left as the user has them
+    std::string error; ///< UTF-8; empty on success
 };
 
 /**

@@ -46,8 +46,8 @@ std::string withCrLf(const std::string& text)
 std::string templateFileBytes(const DefaultTemplate& t, const std::string& templateSet)
 {
     const std::string_view text = t.utf8;
-    const std::string bytes = templateSet == "TEMPLAT1" ? platform::cp1251::fromUtf8(plainFrames(text))
-                                                        : utf8ToReportFont(text);
+    const std::string bytes =
+        templateSet == "TEMPLAT1" ? platform::cp1251::fromUtf8(plainFrames(text)) : utf8ToReportFont(text);
     return withCrLf(bytes);
 }
 

@@ -101,10 +101,20 @@ void cleanForFont(std::string& line, bool courierNew)
             continue;
         }
         switch (c) {
-        case 0x8A: case 0x94: case 0x92: case 0xAF: case 0x95: case 0x90: case 0x91: case 0x89: case 0xA7:
+        case 0x8A:
+        case 0x94:
+        case 0x92:
+        case 0xAF:
+        case 0x95:
+        case 0x90:
+        case 0x91:
+        case 0x89:
+        case 0xA7:
             ch = '-';
             break;
-        case 0xA3: case 0x93: case 0xA4:
+        case 0xA3:
+        case 0x93:
+        case 0xA4:
             ch = '|';
             break;
         default:

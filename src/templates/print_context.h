@@ -21,8 +21,8 @@ struct PrintContext {
      *  (see defaultProfilePath()); an empty path or a missing file means no extra names. */
     std::filesystem::path profilePath;
 
-    std::int32_t workDate = 0; ///< GLO:date, the working date (day number)
-    int workYear = 0;          ///< the working year; 0 takes the working date's year
+    std::int32_t workDate = 0;  ///< GLO:date, the working date (day number)
+    int workYear = 0;           ///< the working year; 0 takes the working date's year
     std::int32_t kasNumber = 0; ///< GLO:KASNUMBER, the current account
     Language language = Language::Russian;
 

@@ -17,7 +17,8 @@ PrintContext printContextFromStore(store::DataStore& s)
     platform::Profile& p = s.profile();
     ctx.language = languageFromSetting(static_cast<int>(p.readInt("Other", "Language", 1)));
     ctx.defaultVat = std::strtod(p.read("Other", "NDS", "18").c_str(), nullptr);
-    const auto pictureOf = [&p](const char* total, long totalDefault, const char* places, long placesDefault) {
+    const auto pictureOf = [&p](const char* total, long totalDefault, const char* places,
+                                long placesDefault) {
         return "@n-_" + std::to_string(p.readInt("Other", total, totalDefault)) + "." +
                std::to_string(p.readInt("Other", places, placesDefault));
     };

@@ -17,9 +17,9 @@ namespace zolvar::templates {
 
 /** Outcome of one run; the user has already been told about every failure. */
 enum class PrintResult {
-    Printed = 0,         ///< the whole template was printed
-    NoTemplate = 1,      ///< the template file is missing or unreadable; nothing was printed
-    TooBig = 2,          ///< stopped after 10000 passes; the lines so far were printed
+    Printed = 0,    ///< the whole template was printed
+    NoTemplate = 1, ///< the template file is missing or unreadable; nothing was printed
+    TooBig = 2,     ///< stopped after 10000 passes; the lines so far were printed
 };
 
 /** Passes of the main loop after which a run stops with "Слишком большой документ!". */

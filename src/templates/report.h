@@ -12,8 +12,8 @@ namespace zolvar::templates {
 
 /** How the lines are to be set on the page. */
 struct ReportFormat {
-    int fontSize = 8;        ///< points; the template list's font number, 8 when it gives none
-    int lineHeight = 4;      ///< height of one detail line in the report's units (3 below 9 points)
+    int fontSize = 8;   ///< points; the template list's font number, 8 when it gives none
+    int lineHeight = 4; ///< height of one detail line in the report's units (3 below 9 points)
     bool landscape = false;
     bool bold = false;       ///< font weight 700 instead of the normal weight
     bool courierNew = false; ///< "Courier New" (character set 204) instead of the report font

@@ -36,7 +36,8 @@ int TemplateFile::open(const std::filesystem::path& dir, const std::string& name
         return 3;
     // Template names are typed in any letter case and the files come from systems that ignore
     // it: the file whose name matches without regard to case is the one.
-    const std::filesystem::path path = platform::findNoCase(dir, name).value_or(dir / platform::hostName(name));
+    const std::filesystem::path path =
+        platform::findNoCase(dir, name).value_or(dir / platform::hostName(name));
     if (std::filesystem::is_directory(path, ec))
         return 5;
     m_file = std::fopen(path.c_str(), "rb");

@@ -11,9 +11,9 @@
 namespace zolvar::templates {
 
 struct TemplateHeader {
-    int fontSize = 0;       ///< 0 when the header gives none
+    int fontSize = 0; ///< 0 when the header gives none
     bool landscape = false;
-    std::string title;      ///< Windows-1251, up to 120 characters, trailing blanks removed
+    std::string title; ///< Windows-1251, up to 120 characters, trailing blanks removed
 };
 
 /**

@@ -1,10 +1,10 @@
 #include "templates/template_run.h"
 
 #include "platform/codepage.h"
-#include "platform/isam/isam_error.h"
-#include "runtime/date.h"
 #include "platform/hostpath.h"
+#include "platform/isam/isam_error.h"
 #include "platform/profile.h"
+#include "runtime/date.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,23 +16,20 @@ namespace {
 using platform::cp1251::fromUtf8;
 namespace isam = platform::isam;
 
-template <class R>
-int keyOf(const store::Table<R>& t, std::string_view name)
+template <class R> int keyOf(const store::Table<R>& t, std::string_view name)
 {
     return t.layout().keyIndex(name);
 }
 
 /** Position a table at a key value: the next read gives the first record at or after it. */
-template <class R>
-void positionAt(store::Table<R>& t, std::string_view key, const R& values)
+template <class R> void positionAt(store::Table<R>& t, std::string_view key, const R& values)
 {
     t.file().setAt(keyOf(t, key), &values);
 }
 
 /** Read the next record into the buffer; past the end (or on any failure) the buffer is
  *  cleared, so link fields read 0 and texts blank. */
-template <class R>
-bool readNext(store::Table<R>& t, int* error = nullptr)
+template <class R> bool readNext(store::Table<R>& t, int* error = nullptr)
 {
     const int rc = t.file().next(&t.rec());
     if (error)
@@ -45,8 +42,7 @@ bool readNext(store::Table<R>& t, int* error = nullptr)
 }
 
 /** Exact lookup by a key whose values are already in the buffer; cleared when not found. */
-template <class R>
-bool getBy(store::Table<R>& t, std::string_view key)
+template <class R> bool getBy(store::Table<R>& t, std::string_view key)
 {
     if (t.file().get(keyOf(t, key), &t.rec()) != isam::NoError) {
         t.clearBuffer();
@@ -73,19 +69,11 @@ bool beginsWithUnderscore(const runtime::FixedString<30>& name)
 
 TemplateRun::TemplateRun(std::int16_t mode, std::string_view templateFile, const PrintContext& ctx,
                          store::DataStore& store, ReportSink& sink)
-    : m_mode(mode),
-      m_fileName(runtime::clip(templateFile)),
-      m_ctx(ctx),
-      m_store(store),
-      m_sink(sink),
-      m_sales(store.table<store::DDECRASE>()),
-      m_salesLines(store.table<store::DECRASE>()),
-      m_receipts(store.table<store::IINCRASE>()),
-      m_receiptLines(store.table<store::INCRASE>()),
-      m_kassa(store.table<store::KASSA>()),
-      m_clients(store.table<store::PRIVAT>()),
-      m_goods(store.table<store::ASSORT>()),
-      m_purposes(store.table<store::DESCRIPTOR>()),
+    : m_mode(mode), m_fileName(runtime::clip(templateFile)), m_ctx(ctx), m_store(store), m_sink(sink),
+      m_sales(store.table<store::DDECRASE>()), m_salesLines(store.table<store::DECRASE>()),
+      m_receipts(store.table<store::IINCRASE>()), m_receiptLines(store.table<store::INCRASE>()),
+      m_kassa(store.table<store::KASSA>()), m_clients(store.table<store::PRIVAT>()),
+      m_goods(store.table<store::ASSORT>()), m_purposes(store.table<store::DESCRIPTOR>()),
       m_vat(store.table<store::NDS>())
 {
     // The template number is in characters 7-8 of the name ("factou01.txt").
@@ -118,8 +106,8 @@ TemplateRun::~TemplateRun()
 
 void TemplateRun::openTables()
 {
-    store::TableBase* tables[] = {&m_sales, &m_salesLines, &m_receipts, &m_receiptLines, &m_kassa,
-                                  &m_clients,  &m_goods,     &m_purposes, &m_vat};
+    store::TableBase* tables[] = {&m_sales,   &m_salesLines, &m_receipts, &m_receiptLines, &m_kassa,
+                                  &m_clients, &m_goods,      &m_purposes, &m_vat};
     for (store::TableBase* t : tables) {
         if (t->isOpen())
             continue;
@@ -238,7 +226,8 @@ void TemplateRun::printLine(const std::string& templateLine)
     // The frame characters belong to the template: cleaning the line before the values go in
     // keeps the data's own characters (a Ukrainian "Ї" in a name) as they are.
     cleanForFont(out, m_ctx.courierNew);
-    fillPlaceholders(out, m_t, [this](std::string_view name, TemplateTotals&) { return PlaceholderValue(name); });
+    fillPlaceholders(out, m_t,
+                     [this](std::string_view name, TemplateTotals&) { return PlaceholderValue(name); });
     m_sink.line(out);
 }
 
@@ -367,7 +356,8 @@ void TemplateRun::openingBalance()
         startDate = m_kassa.rec().DATE;
     } else {
         // Nothing to list: the balance is still the one at the date the selection asked for.
-        startDate = m_mode == 1 ? m_ctx.workDate : (m_mode == 2 ? runtime::makeDate(workYear(), 1, 1) : m_startKassa.DATE);
+        startDate = m_mode == 1 ? m_ctx.workDate
+                                : (m_mode == 2 ? runtime::makeDate(workYear(), 1, 1) : m_startKassa.DATE);
     }
     m_t.DateArg = startDate;
     store::KASSA key;
@@ -441,11 +431,20 @@ TemplateRun::Step TemplateRun::registerStep()
         lookupClient(client);
         bool inside = true;
         switch (m_mode) {
-        case 1: inside = d.DATE == work; break;
-        case 3: inside = d.PRV_IDX == m_t.SavedClient; break;
-        case 4: inside = d.DATE == m_t.SavedDate; break;
-        case 5: inside = runtime::monthOf(d.DATE) == m_t.SavedMonth; break;
-        default: break; // 2: to the end of the file
+        case 1:
+            inside = d.DATE == work;
+            break;
+        case 3:
+            inside = d.PRV_IDX == m_t.SavedClient;
+            break;
+        case 4:
+            inside = d.DATE == m_t.SavedDate;
+            break;
+        case 5:
+            inside = runtime::monthOf(d.DATE) == m_t.SavedMonth;
+            break;
+        default:
+            break; // 2: to the end of the file
         }
         if (!inside)
             return Step::Exhausted;
@@ -459,11 +458,20 @@ TemplateRun::Step TemplateRun::registerStep()
         lookupClient(d.PRV_IDX);
         bool inside = true;
         switch (m_mode) {
-        case 1: inside = d.DATE == work; break;
-        case 3: inside = d.PRV_IDX == m_t.SavedClient; break;
-        case 4: inside = d.DATE == m_t.SavedDate; break;
-        case 5: inside = d.DATE_RET == work; break;
-        default: break;
+        case 1:
+            inside = d.DATE == work;
+            break;
+        case 3:
+            inside = d.PRV_IDX == m_t.SavedClient;
+            break;
+        case 4:
+            inside = d.DATE == m_t.SavedDate;
+            break;
+        case 5:
+            inside = d.DATE_RET == work;
+            break;
+        default:
+            break;
         }
         if (!inside)
             return Step::Exhausted;

@@ -11,15 +11,15 @@
 #include "templates/template_totals.h"
 
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace zolvar::templates {
 
 class TemplateRun {
 public:
-    TemplateRun(std::int16_t mode, std::string_view templateFile, const PrintContext& ctx, store::DataStore& store,
-                ReportSink& sink);
+    TemplateRun(std::int16_t mode, std::string_view templateFile, const PrintContext& ctx,
+                store::DataStore& store, ReportSink& sink);
     ~TemplateRun();
 
     PrintResult run();
@@ -45,7 +45,8 @@ private:
     void vatSplit();
     double vatRateOf(const runtime::FixedString<6>& unit);
     bool lookupClient(std::int16_t nameIdx);
-    void lookupGoodsCard(std::int32_t number, const runtime::FixedString<30>& name, double price, double price1);
+    void lookupGoodsCard(std::int32_t number, const runtime::FixedString<30>& name, double price,
+                         double price1);
     std::string profileValue(std::string_view key);
     void reportMissingTemplate(int code);
     void printLine(const std::string& templateLine);

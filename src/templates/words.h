@@ -12,7 +12,10 @@ namespace zolvar::templates {
 enum class Language { Russian = 1, Ukrainian = 2 };
 
 /** Language from the setting's number; anything but 2 is Russian, the default. */
-inline Language languageFromSetting(int value) { return value == 2 ? Language::Ukrainian : Language::Russian; }
+inline Language languageFromSetting(int value)
+{
+    return value == 2 ? Language::Ukrainian : Language::Russian;
+}
 
 /**
  * The amount written out in words, first letter in upper case.

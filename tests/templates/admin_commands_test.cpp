@@ -29,7 +29,8 @@ TEST(WordsCommand, WritesTheAmountInWords)
     EXPECT_EQ(words({"1234.56"}).out, "Одна тысяча  двести тридцать четыре рубля 56 копеек\n");
     EXPECT_EQ(words({"21", "--lang", "2"}).out, "Двадцять одна гривня\n");
     EXPECT_EQ(words({"--no-currency", "12,7"}).out, "Двенадцать\n");
-    for (const auto& bad : std::vector<std::vector<std::string>>{{}, {"abc"}, {"1", "2"}, {"1", "--lang", "3"}}) {
+    for (const auto& bad :
+         std::vector<std::vector<std::string>>{{}, {"abc"}, {"1", "2"}, {"1", "--lang", "3"}}) {
         const Outcome r = words(bad);
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.out, "");
@@ -57,12 +58,14 @@ TEST_F(PrintCommand, PrintsTheSalesInvoiceOfTheGivenDocument)
 {
     const Outcome r = print({"factou01.txt", "--id", "1", "--date", "05.03.2008"});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("│   1│Сахар                         │кг   │     10.00│       50.00│         416.67│ 20.00│"
-                         "          83.33│         500.00│\n"),
+    EXPECT_NE(r.out.find(
+                  "│   1│Сахар                         │кг   │     10.00│       50.00│         416.67│ 20.00│"
+                  "          83.33│         500.00│\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("│                                  Итого: │     15.00│            │        1084.39│      │"
-                         "         150.11│        1234.50│\n"),
+    EXPECT_NE(r.out.find(
+                  "│                                  Итого: │     15.00│            │        1084.39│      │"
+                  "         150.11│        1234.50│\n"),
               std::string::npos);
     EXPECT_NE(r.out.find("Всего отпущено на сумму: Одна тысяча  двести тридцать четыре рубля 50 копеек\n"),
               std::string::npos);
@@ -71,7 +74,8 @@ TEST_F(PrintCommand, PrintsTheSalesInvoiceOfTheGivenDocument)
 
 TEST_F(PrintCommand, MoneyListOfTheAccountAndDate)
 {
-    const Outcome r = print({"kassal50.txt", "--id", "4", "--mode", "1", "--date", "05.03.2008", "--account", "1"});
+    const Outcome r =
+        print({"kassal50.txt", "--id", "4", "--mode", "1", "--date", "05.03.2008", "--account", "1"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("Сальдо на начало:          800.00\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("│05.03.2008│104     │ООО \"Ромашка\""), std::string::npos);
@@ -79,8 +83,9 @@ TEST_F(PrintCommand, MoneyListOfTheAccountAndDate)
 
 TEST_F(PrintCommand, ContextComesFromTheSettingsFileAndTheFirmRecord)
 {
-    zolvar::test::writeFile(dir / "ZOLVAR.INI", fromUtf8("[Other]\nLanguage=2\nPRC_A=14\nPRC_B=3\nCLC_A=8\nCLC_B=0\n"
-                                                         "BASE_VNAME=Грн.\nNDS=20\nXpos=70\nWidth=50\nOTHERTEMPL=1\n"));
+    zolvar::test::writeFile(dir / "ZOLVAR.INI",
+                            fromUtf8("[Other]\nLanguage=2\nPRC_A=14\nPRC_B=3\nCLC_A=8\nCLC_B=0\n"
+                                     "BASE_VNAME=Грн.\nNDS=20\nXpos=70\nWidth=50\nOTHERTEMPL=1\n"));
     store::FIRMA firm;
     firm.NAME.setUtf8("ООО Тест");
     firm.STRINGV8 = "     11";
@@ -115,9 +120,11 @@ TEST_F(PrintCommand, MissingTemplateOrRecordAndBadArguments)
     ASSERT_EQ(sink.shown().size(), 1u);
     EXPECT_NE(sink.shown()[0].text.find("Нет файла-шаблона:"), std::string::npos);
 
-    for (const auto& bad : std::vector<std::vector<std::string>>{
-             {}, {"factou01.txt", "--id", "x"}, {"factou01.txt", "--date", "31.02.2008"}, {"a", "b"},
-             {"factou01.txt", "--mode", "9"}}) {
+    for (const auto& bad : std::vector<std::vector<std::string>>{{},
+                                                                 {"factou01.txt", "--id", "x"},
+                                                                 {"factou01.txt", "--date", "31.02.2008"},
+                                                                 {"a", "b"},
+                                                                 {"factou01.txt", "--mode", "9"}}) {
         r = print(bad);
         EXPECT_EQ(r.code, 2);
         EXPECT_NE(r.err.find("usage: print FILE"), std::string::npos);

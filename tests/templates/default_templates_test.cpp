@@ -45,7 +45,8 @@ TEST(DefaultTemplates, InstallWritesBothSetsAndKeepsFilesTheUserHas)
             EXPECT_FALSE(parseTemplateHeader(header).title.empty()) << t.fileName;
             // TEMPLAT1 is for printers without the report font: plain characters only.
             if (set == "TEMPLAT1") {
-                EXPECT_EQ(bytes.find_first_of("\x8A\x94\x92\xAF\x95\x90\x91\x89\xA7\xA3\x93\xA4"), std::string::npos);
+                EXPECT_EQ(bytes.find_first_of("\x8A\x94\x92\xAF\x95\x90\x91\x89\xA7\xA3\x93\xA4"),
+                          std::string::npos);
             }
         }
     }

@@ -65,7 +65,11 @@ TEST_F(Engine, AmountInWordsFlowsOverTwoAndThreeContinuationFields)
     writeTemplate("factou02.txt", ".DETAIL\n\n.END\n[@-СУММА_ПРОПИСЬЮ####]\n[@-СУММА+ПРОПИСЬЮ####]\n"
                                   "[@СУММА+ПРОПИСЬЮ#####]\n[@-СУММА+ПРОПИСЬЮ####]\n");
     const Lines expected = {
-        "", "", "[Одна тысяча  двести ]", "[тридцать четыре рубл]", "[я 50 копеек         ]",
+        "",
+        "",
+        "[Одна тысяча  двести ]",
+        "[тридцать четыре рубл]",
+        "[я 50 копеек         ]",
         "[                    ]",
     };
     EXPECT_EQ(print("factou02.txt"), expected);
@@ -81,7 +85,8 @@ TEST_F(Engine, DetailSectionCommands)
     const Case cases[] = {
         {"no .DETAIL: every line once", "A @С##\nB\n", {"A", "B"}},
         {".DETAIL at the very end prints nothing more", "A\n.DETAIL\n", {"A"}},
-        {".DETAIL followed by a command prints no detail line (one record is passed)", ".DETAIL\n.END\nB @С##\n",
+        {".DETAIL followed by a command prints no detail line (one record is passed)",
+         ".DETAIL\n.END\nB @С##\n",
          {"B    1"}},
         {".DETAIL with trailing blanks on the command line", ".DETAIL   \n@-ТОВАР####\n", {"Сахар", "Чай"}},
         {".RESET lists the same lines again with fresh totals",
@@ -144,7 +149,8 @@ TEST_F(Engine, LineDocumentAndMovementValuesByName)
     }
 
     const Case documentCases[] = {
-        {"[@-СУММ0Н###][@-СУММАНП#########][@-СУММАО#########][@-ИНСП#########]", "[0][1084.39][1000.00][0.00]"},
+        {"[@-СУММ0Н###][@-СУММАНП#########][@-СУММАО#########][@-ИНСП#########]",
+         "[0][1084.39][1000.00][0.00]"},
         {"[@-СУММАО_ПРОПИСЬЮ#################]", "[Одна тысяча рублей]"},
         {"[@-ДОКУМЕНТ####][@-ПРИМЕЧАНИЕ###][@-датао##][@-ДАТАО####]", "[][][15/03/08][15/03/2008]"},
     };
@@ -163,7 +169,8 @@ TEST_F(Engine, LineDocumentAndMovementValuesByName)
     k.NAME2.setUtf8("Услуги связи");
     k.DOCUMENT.setUtf8("Счет 77");
     const Case movementCases[] = {
-        {"[@$НСП##][@$-СНСП#######][@$+СНСП#######][@$НДС###][@$-СНДС#######]", "[5][5.00][0.00][20.00][17.50]"},
+        {"[@$НСП##][@$-СНСП#######][@$+СНСП#######][@$НДС###][@$-СНДС#######]",
+         "[5][5.00][0.00][20.00][17.50]"},
         {"[@$ТОВАР/УСЛУГА####][@$ДОКУМЕНТ###][@$ДАТАО####]", "[Услуги связи][Счет 77][15.03.2008]"},
         {"[@$-СУММА_ПРОПИСЬЮ#########][@$-СУММА+ПРОПИСЬЮ################]", "[Сто пять рублей][]"},
     };
@@ -180,36 +187,54 @@ TEST_F(Engine, LineDocumentAndMovementValuesByName)
 TEST_F(Engine, ClientMonthPrintsTheBuyersGoodsOfTheMonthWithoutCountingLines)
 {
     ctx.clientMonth = true;
-    writeTemplate("factou05.txt", ".DETAIL\n@-ТОВАР#### @-СУММТ######## @С##\n.END\n@-СУММА####### @-ВК######\n");
+    writeTemplate("factou05.txt",
+                  ".DETAIL\n@-ТОВАР#### @-СУММТ######## @С##\n.END\n@-СУММА####### @-ВК######\n");
     setSales(doc1());
-    const Lines expected = {"Сахар                500.00", "Чай                  734.50", "Сахар                236.00",
-                            "       1470.50       0.00"};
+    const Lines expected = {"Сахар                500.00", "Чай                  734.50",
+                            "Сахар                236.00", "       1470.50       0.00"};
     EXPECT_EQ(print("factou05.txt"), expected);
 }
 
 TEST_F(Engine, SalesRegisterInEveryMode)
 {
-    writeTemplate("factou50.txt",
-                  ".DETAIL\n@-Н_ДОК# @КЛИЕНТ###### @-СУММА####### @-СНД1######### @-СНДС######## @-СУММА-#######\n"
-                  ".END\n@-ИСУММ####### @-ИСНД2######## @-ИСУМ2Н####### @-ИСН18######## @-ИСУ18Н####### "
-                  "@-ИСУММО####### @С###\n");
-    const std::string doc15 = "15       ООО \"Ромашка\"        1234.50           66.77         667.73            0.00";
-    const std::string doc16 = "16       ИП Петров Пет         100.00            0.00           0.00          100.00";
-    const std::string doc17 = "17       ООО \"Ромашка\"         236.00            0.00           0.00            0.00";
-    const std::string doc12 = "12       ООО \"Ромашка\"          50.00            0.00           0.00            0.00";
+    writeTemplate(
+        "factou50.txt",
+        ".DETAIL\n@-Н_ДОК# @КЛИЕНТ###### @-СУММА####### @-СНД1######### @-СНДС######## @-СУММА-#######\n"
+        ".END\n@-ИСУММ####### @-ИСНД2######## @-ИСУМ2Н####### @-ИСН18######## @-ИСУ18Н####### "
+        "@-ИСУММО####### @С###\n");
+    const std::string doc15 =
+        "15       ООО \"Ромашка\"        1234.50           66.77         667.73            0.00";
+    const std::string doc16 =
+        "16       ИП Петров Пет         100.00            0.00           0.00          100.00";
+    const std::string doc17 =
+        "17       ООО \"Ромашка\"         236.00            0.00           0.00            0.00";
+    const std::string doc12 =
+        "12       ООО \"Ромашка\"          50.00            0.00           0.00            0.00";
     struct Case {
         int mode;
         Lines expected;
     };
     const Case cases[] = {
-        {1, {doc15, doc16, "       1334.50           83.33          416.67                                         1000.00     2"}},
-        {2, {doc15, doc16, doc17,
-             "       1570.50           83.33          416.67           36.00          200.00         1000.00     3"}},
-        {3, {doc15, doc17, doc12,
-             "       1520.50           91.67          458.33           36.00          200.00         1000.00     3"}},
-        {4, {doc15, doc16, "       1334.50           83.33          416.67                                         1000.00     2"}},
-        {5, {doc15, doc16, doc17,
-             "       1570.50           83.33          416.67           36.00          200.00         1000.00     3"}},
+        {1,
+         {doc15, doc16,
+          "       1334.50           83.33          416.67                                         1000.00    "
+          " 2"}},
+        {2,
+         {doc15, doc16, doc17,
+          "       1570.50           83.33          416.67           36.00          200.00         1000.00    "
+          " 3"}},
+        {3,
+         {doc15, doc17, doc12,
+          "       1520.50           91.67          458.33           36.00          200.00         1000.00    "
+          " 3"}},
+        {4,
+         {doc15, doc16,
+          "       1334.50           83.33          416.67                                         1000.00    "
+          " 2"}},
+        {5,
+         {doc15, doc16, doc17,
+          "       1570.50           83.33          416.67           36.00          200.00         1000.00    "
+          " 3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -228,8 +253,9 @@ TEST_F(Engine, ReceiptDocumentAndRegister)
     r.SUMMA = 240;
     r.DOCNUMBER.setUtf8("П-1");
 
-    writeTemplate("factin01.txt", "@+Н_ДОК# @КЛИЕНТ######\n.DETAIL\n@С## @+ТОВАР## @+К####### @+ЦЗ######## "
-                                  "@+ЦР######## @+СУММР######## @+Ш##\n.END\n@+СУММАР####### @+ВК###### @+СУММА#######\n");
+    writeTemplate("factin01.txt",
+                  "@+Н_ДОК# @КЛИЕНТ######\n.DETAIL\n@С## @+ТОВАР## @+К####### @+ЦЗ######## "
+                  "@+ЦР######## @+СУММР######## @+Ш##\n.END\n@+СУММАР####### @+ВК###### @+СУММА#######\n");
     setReceipt(r);
     const Lines single = {
         "П-1      ИП Петров Пет",
@@ -259,9 +285,10 @@ TEST_F(Engine, ReceiptDocumentAndRegister)
 
 TEST_F(Engine, MoneyListWithOpeningBalanceInEveryMode)
 {
-    writeTemplate("kassal50.txt",
-                  "Сальдо @$САЛЬДО#######\n.DETAIL\n@$ДАТАД### @$КОМУ######### @$-СУММА####### @$+СУММА####### "
-                  "@$САЛЬДО#######\n.END\n@$-ИСУММ####### @$+ИСУММ####### @$ИСУММ######## @$ИР##### @$ИП#####\n");
+    writeTemplate(
+        "kassal50.txt",
+        "Сальдо @$САЛЬДО#######\n.DETAIL\n@$ДАТАД### @$КОМУ######### @$-СУММА####### @$+СУММА####### "
+        "@$САЛЬДО#######\n.END\n@$-ИСУММ####### @$+ИСУММ####### @$ИСУММ######## @$ИР##### @$ИП#####\n");
     const std::string bank = "05.03.2008 Банк                     300.00            0.00";
     const std::string in4 = "05.03.2008 ООО \"Ромашка\"              0.00         1500.50";
     const std::string out8 = "06.03.2008 ООО \"Ромашка\"            100.00            0.00";
@@ -270,23 +297,32 @@ TEST_F(Engine, MoneyListWithOpeningBalanceInEveryMode)
         Lines expected;
     };
     const Case cases[] = {
-        {1, {"Сальдо          800.00", bank + "          500.00", in4 + "         2000.50",
-             "         300.00         1500.50         1200.50         1         1"}},
-        {2, {"Сальдо            0.00", "01.02.2008 ООО \"Ромашка\"              0.00         1000.00         1000.00",
-             "04.03.2008 ИП Петров                200.00            0.00          800.00", bank + "          500.00",
-             in4 + "         2000.50", out8 + "         1900.50",
-             "         600.00         2500.50         1900.50         3         2"}},
-        {3, {"Сальдо            0.00", "01.02.2008 ООО \"Ромашка\"              0.00         1000.00         1000.00",
-             in4 + "         2500.50", out8 + "         2400.50",
-             "         100.00         2500.50         2400.50         1         2"}},
-        {4, {"Сальдо          800.00", in4 + "         2300.50",
-             "           0.00         1500.50         1500.50         0         1"}},
-        {5, {"Сальдо          800.00", in4 + "         2300.50", out8 + "         2200.50",
-             "         100.00         1500.50         1400.50         1         1"}},
-        {6, {"Сальдо          800.00", in4 + "         2300.50",
-             "           0.00         1500.50         1500.50         0         1"}},
-        {8, {"Сальдо          800.00", in4 + "         2300.50", out8 + "         2200.50",
-             "         100.00         1500.50         1400.50         1         1"}},
+        {1,
+         {"Сальдо          800.00", bank + "          500.00", in4 + "         2000.50",
+          "         300.00         1500.50         1200.50         1         1"}},
+        {2,
+         {"Сальдо            0.00",
+          "01.02.2008 ООО \"Ромашка\"              0.00         1000.00         1000.00",
+          "04.03.2008 ИП Петров                200.00            0.00          800.00",
+          bank + "          500.00", in4 + "         2000.50", out8 + "         1900.50",
+          "         600.00         2500.50         1900.50         3         2"}},
+        {3,
+         {"Сальдо            0.00",
+          "01.02.2008 ООО \"Ромашка\"              0.00         1000.00         1000.00",
+          in4 + "         2500.50", out8 + "         2400.50",
+          "         100.00         2500.50         2400.50         1         2"}},
+        {4,
+         {"Сальдо          800.00", in4 + "         2300.50",
+          "           0.00         1500.50         1500.50         0         1"}},
+        {5,
+         {"Сальдо          800.00", in4 + "         2300.50", out8 + "         2200.50",
+          "         100.00         1500.50         1400.50         1         1"}},
+        {6,
+         {"Сальдо          800.00", in4 + "         2300.50",
+          "           0.00         1500.50         1500.50         0         1"}},
+        {8,
+         {"Сальдо          800.00", in4 + "         2300.50", out8 + "         2200.50",
+          "         100.00         1500.50         1400.50         1         1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -297,8 +333,9 @@ TEST_F(Engine, MoneyListWithOpeningBalanceInEveryMode)
 
 TEST_F(Engine, MoneyListDetailMinusKeepsTheOpeningBalance)
 {
-    writeTemplate("kassal51.txt", ".DETAIL-\n@$КОМУ######## @$-СУММА####### @$САЛЬДО#######\n.RESET\n.DETAIL+\n"
-                                  "@$КОМУ######## @$+СУММА####### @$САЛЬДО#######\n");
+    writeTemplate("kassal51.txt",
+                  ".DETAIL-\n@$КОМУ######## @$-СУММА####### @$САЛЬДО#######\n.RESET\n.DETAIL+\n"
+                  "@$КОМУ######## @$+СУММА####### @$САЛЬДО#######\n");
     setKassa(income4());
     const Lines expected = {
         "Банк                    300.00          500.00",
@@ -310,10 +347,11 @@ TEST_F(Engine, MoneyListDetailMinusKeepsTheOpeningBalance)
 
 TEST_F(Engine, CashOrderAmountsPurposeAndClient)
 {
-    writeTemplate("kassai01.txt", "N @$Н_ДОК# от @$ДАТАД### (@$Ч#@$М#@$Г##)\n"
-                                  "[@$-СУММА-####] [@$КЛИЕНТ##########] [@$НАЗНАЧЕНИЕ1#########] [@$ПЛАТЕЖ#]\n"
-                                  "@$+СУММА_ПРОПИСЬЮ##########################\n@$+СУММА+ПРОПИСЬЮ##########\n"
-                                  "@$ДАТАД_СТРОКА#####\n");
+    writeTemplate("kassai01.txt",
+                  "N @$Н_ДОК# от @$ДАТАД### (@$Ч#@$М#@$Г##)\n"
+                  "[@$-СУММА-####] [@$КЛИЕНТ##########] [@$НАЗНАЧЕНИЕ1#########] [@$ПЛАТЕЖ#]\n"
+                  "@$+СУММА_ПРОПИСЬЮ##########################\n@$+СУММА+ПРОПИСЬЮ##########\n"
+                  "@$ДАТАД_СТРОКА#####\n");
     struct Case {
         double out;
         const char* name;
@@ -332,7 +370,8 @@ TEST_F(Engine, CashOrderAmountsPurposeAndClient)
         const Lines lines = print("kassai01.txt");
         ASSERT_EQ(lines.size(), 5u);
         EXPECT_EQ(lines[0], "N 104      от 05.03.2008 (05  03  2008 )");
-        EXPECT_EQ(lines[1], std::string(c.cashText) + " " + c.client + " [Оплата по счету N 15  ] [Безнал   ]");
+        EXPECT_EQ(lines[1],
+                  std::string(c.cashText) + " " + c.client + " [Оплата по счету N 15  ] [Безнал   ]");
         EXPECT_EQ(lines[2], "Одна тысяча  пятьсот рублей 50 копеек");
         EXPECT_EQ(lines[3], "");
         EXPECT_EQ(lines[4], " 5 марта 2008 г.");
@@ -346,7 +385,8 @@ TEST_F(Engine, CashOrderAmountsPurposeAndClient)
 
 TEST_F(Engine, DatesFirmAndNamesOutsideTheCatalogue)
 {
-    zolvar::test::writeFile(dir / "TEMPLATE.INI", fromUtf8("[Template]\nДИРЕКТОР=Сидоров А.А.\nНОМЕР=@42\nПУСТО=\n"));
+    zolvar::test::writeFile(dir / "TEMPLATE.INI",
+                            fromUtf8("[Template]\nДИРЕКТОР=Сидоров А.А.\nНОМЕР=@42\nПУСТО=\n"));
     writeTemplate("factou06.txt", "@-датад## @-ДАТАД#### @-ДАТАД_СТРОКА##### @-МЕСЯЦ# @ДАТА##### @ВРЕМЯ\n"
                                   "@М_ФИРМА############## @М_ИНН#####\n"
                                   "[@ДИРЕКТОР#####] [@НОМЕР##] [@ПУСТО####] [@НЕИЗВЕСТНО###]\n"
@@ -368,9 +408,11 @@ TEST_F(Engine, RecordsNotFoundAreClearedAndTheDefaultVatRateUsed)
     store::DECRASE l = salesLine(20, 0, "Нечто", 1, 118, "шт   Z");
     add(l);
     ctx.defaultVat = 18;
-    writeTemplate("factou07.txt", "[@КЛИЕНТ###]\n.DETAIL\n@-ТОВАР## @-НДС# @-СТНДС######## [@-ПРО#] [@*ЦР######]\n");
+    writeTemplate("factou07.txt",
+                  "[@КЛИЕНТ###]\n.DETAIL\n@-ТОВАР## @-НДС# @-СТНДС######## [@-ПРО#] [@*ЦР######]\n");
     setSales(salesDoc(20, day(5, 3), 77, 118, "20"));
-    EXPECT_EQ(print("factou07.txt"), (Lines{"[          ]", "Нечто      18.00           18.00 [      ] [      0.00]"}));
+    EXPECT_EQ(print("factou07.txt"),
+              (Lines{"[          ]", "Нечто      18.00           18.00 [      ] [      0.00]"}));
 }
 
 TEST_F(Engine, ReportFormatFollowsTheTemplateEntryAndPreferences)
@@ -407,8 +449,8 @@ TEST_F(Engine, MissingTemplateShowsItsMessageAndPrintsNothing)
     EXPECT_FALSE(report.begun());
     ASSERT_EQ(sink.shown().size(), 1u);
     EXPECT_EQ(sink.shown()[0].caption, "Ошибка   2");
-    EXPECT_EQ(sink.shown()[0].text, "Нет файла-шаблона:" + (dir / "TEMPLATE" / "factou99.txt").string() + "|" +
-                                        platform::isam::errorText(2));
+    EXPECT_EQ(sink.shown()[0].text, "Нет файла-шаблона:" + (dir / "TEMPLATE" / "factou99.txt").string() +
+                                        "|" + platform::isam::errorText(2));
 }
 
 TEST_F(Engine, TemplateNameIsFoundWhateverItsLetterCase)
@@ -465,7 +507,8 @@ TEST_F(Engine, BadTemplatesGiveAClearResult)
     // A 180-character name, and names with a folder in them, are missing templates.
     sink.clear();
     Report report;
-    EXPECT_EQ(PrintTemplate(0, "factou14" + std::string(172, 'q'), ctx, *store, report), PrintResult::NoTemplate);
+    EXPECT_EQ(PrintTemplate(0, "factou14" + std::string(172, 'q'), ctx, *store, report),
+              PrintResult::NoTemplate);
     EXPECT_EQ(PrintTemplate(0, "../TEMPLATE.INI", ctx, *store, report), PrintResult::NoTemplate);
     EXPECT_EQ(sink.shown().size(), 2u);
 }

@@ -21,8 +21,8 @@
 
 namespace zolvar::templates::test {
 
-store::DDECRASE TemplateTest::salesDoc(int id, std::int32_t date, int client, double summa, const char* number,
-                                       double paid)
+store::DDECRASE TemplateTest::salesDoc(int id, std::int32_t date, int client, double summa,
+                                       const char* number, double paid)
 {
     store::DDECRASE d;
     d.DOCID = id;
@@ -53,7 +53,8 @@ store::DECRASE TemplateTest::salesLine(int doc, int card, const char* name, doub
     return l;
 }
 
-store::KASSA TemplateTest::movement(int id, std::int32_t date, const char* name, double out, double in, int account)
+store::KASSA TemplateTest::movement(int id, std::int32_t date, const char* name, double out, double in,
+                                    int account)
 {
     store::KASSA k;
     k.ID = id;
@@ -70,11 +71,10 @@ store::KASSA TemplateTest::movement(int id, std::int32_t date, const char* name,
 void TemplateTest::loadData()
 {
     // One transaction per table: the set is written in a moment instead of a sync per record.
-    store::TableBase* tables[] = {&store->open<store::NDS>(),      &store->open<store::PRIVAT>(),
-                                  &store->open<store::ASSORT>(),   &store->open<store::DDECRASE>(),
-                                  &store->open<store::DECRASE>(),  &store->open<store::IINCRASE>(),
-                                  &store->open<store::INCRASE>(),  &store->open<store::KASSA>(),
-                                  &store->open<store::DESCRIPTOR>()};
+    store::TableBase* tables[] = {
+        &store->open<store::NDS>(),      &store->open<store::PRIVAT>(),  &store->open<store::ASSORT>(),
+        &store->open<store::DDECRASE>(), &store->open<store::DECRASE>(), &store->open<store::IINCRASE>(),
+        &store->open<store::INCRASE>(),  &store->open<store::KASSA>(),   &store->open<store::DESCRIPTOR>()};
     for (store::TableBase* t : tables)
         t->file().stream();
     const struct {
@@ -151,7 +151,9 @@ void TemplateTest::loadData()
         const char* name;
         double qty, price, retail;
         const char* unit;
-    } in[] = {{1, "Чай", 2, 100, 146.9, "пач  B"}, {1, "Соль", 2, 20, 25, "кг   C"}, {2, "Сахар", 1, 40, 50, "кг   A"}};
+    } in[] = {{1, "Чай", 2, 100, 146.9, "пач  B"},
+              {1, "Соль", 2, 20, 25, "кг   C"},
+              {2, "Сахар", 1, 40, 50, "кг   A"}};
     for (const auto& i : in) {
         store::INCRASE l;
         l.DOCID = i.doc;

@@ -56,8 +56,7 @@ protected:
         zolvar::test::writeFile(dir / "TEMPLATE" / name, utf8ToReportFont(utf8));
     }
 
-    template <class R>
-    void add(const R& rec)
+    template <class R> void add(const R& rec)
     {
         auto& t = store->open<R>();
         t.rec() = rec;
@@ -85,9 +84,10 @@ protected:
 
     static store::DDECRASE salesDoc(int id, std::int32_t date, int client, double summa, const char* number,
                                     double paid = 0);
-    static store::DECRASE salesLine(int doc, int card, const char* name, double qty, double price, const char* unit,
-                                    int client = 0, std::int32_t date = 0);
-    static store::KASSA movement(int id, std::int32_t date, const char* name, double out, double in, int account = 1);
+    static store::DECRASE salesLine(int doc, int card, const char* name, double qty, double price,
+                                    const char* unit, int client = 0, std::int32_t date = 0);
+    static store::KASSA movement(int id, std::int32_t date, const char* name, double out, double in,
+                                 int account = 1);
 
     zolvar::test::TempDir dir;
     store::RecordingMessageSink sink;

@@ -75,8 +75,8 @@ const WordsCase kCases[] = {
 TEST(AmountInWords, TableOfCasesInBothLanguages)
 {
     for (const WordsCase& c : kCases) {
-        SCOPED_TRACE(testing::Message() << c.amount << (c.withCurrency ? " with" : " without") << " currency, "
-                                        << (c.language == RU ? "ru" : "ua"));
+        SCOPED_TRACE(testing::Message() << c.amount << (c.withCurrency ? " with" : " without")
+                                        << " currency, " << (c.language == RU ? "ru" : "ua"));
         EXPECT_EQ(toUtf8(AmountInWords(c.amount, c.withCurrency, c.language)), c.expected);
     }
 }
