@@ -33,9 +33,17 @@ const runtime::Picture& picture(std::string_view code, std::string_view fallback
 }
 
 /** A number: "@" and the formatted figure, placed right-aligned. */
+/** A number already formatted: "@" in front marks it for right alignment. */
+FieldValue numberText(const std::string& figure)
+{
+    std::string text(1, '@');
+    text += figure;
+    return {std::move(text), false};
+}
+
 FieldValue number(double value, std::string_view code)
 {
-    return {"@" + picture(code).format(value), false};
+    return numberText(picture(code).format(value));
 }
 
 FieldValue text(std::string_view s)
@@ -186,7 +194,7 @@ FieldValue TemplateRun::PlaceholderValue(std::string_view name)
         {{"@-СУМ18Н", "@+СУМ18Н"}, [](TemplateRun& r) { return number(r.m_t.Net18, "n-_15.2B"); }},
         {{"@-СНД2", "@+СНД2"}, [](TemplateRun& r) { return number(r.m_t.Vat20, "n-_15.2"); }},
         {{"@-СН18", "@+СН18"}, [](TemplateRun& r) { return number(r.m_t.Vat18, "n-_15.2B"); }},
-        {{"@-СУММ0Н", "@+СУММ0Н"}, [](TemplateRun& r) { return FieldValue{"@" + plainNumber(r.m_t.SumNoVat), false}; }},
+        {{"@-СУММ0Н", "@+СУММ0Н"}, [](TemplateRun& r) { return numberText(plainNumber(r.m_t.SumNoVat)); }},
         {{"@-СУММАНП"}, [](TemplateRun& r) { return number(r.m_sales.rec().SUMMA - r.m_t.SumVat, "n-_15.2"); }},
         {{"@+СУММАНП"}, [](TemplateRun& r) { return number(r.m_receipts.rec().SUMMA - r.m_t.SumVat, "n-_15.2"); }},
         {{"@+СУММАР"}, [](TemplateRun& r) { return number(r.m_t.RetailSum, "n-_15.2"); }},
