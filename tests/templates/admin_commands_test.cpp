@@ -7,6 +7,7 @@
 #include "templates/print_settings.h"
 
 #include <sstream>
+#include <sys/wait.h>
 
 namespace zolvar::templates::test {
 namespace {
@@ -36,6 +37,16 @@ TEST(WordsCommand, WritesTheAmountInWords)
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err, "");
     }
+}
+
+TEST(WordsCommand, TheAdminToolRunsIt)
+{
+    zolvar::test::TempDir io;
+    const std::string cmd = std::string("'") + ZOLVAR_ADMIN_PATH + "' words 1234.56 > '" + (io / "out").string() + "'";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(zolvar::test::readFile(io / "out"), "Одна тысяча  двести тридцать четыре рубля 56 копеек\n");
 }
 
 class PrintCommand : public TemplateTest {
