@@ -86,6 +86,9 @@ int runAdmin(const std::vector<std::string>& argv, std::istream& in, std::ostrea
         } else if (a == "--help" || a == "-h") {
             usage(out);
             return Done;
+        } else if (a.size() > 1 && a[0] == '-' && a[1] == '-' && !words.empty()) {
+            // After the command word, other options are the command's own ("print --id 1").
+            words.push_back(a);
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
             err << "zolvar-admin: unknown option " << a << "\n";
             usage(err);

@@ -1,7 +1,12 @@
 // init DIR: a working directory the program can log into: FIRMA with its one record, passwords
-// empty. A settings file is not made: a missing one means defaults everywhere, and the first
-// login writes what it needs.
+// empty, and what a fresh installation needs beside it (environment files, the news file, the
+// template folders with the default templates, IMPORT and EXPORT). A settings file is not made:
+// a missing one means defaults everywhere, and the first login writes what it needs.
+//
+// The admin tool sits above every layer (it is a program), so it may call the application's
+// own installer.
 
+#include "app/working_directory.h"
 #include "store/admin/admin.h"
 
 #include <ostream>
@@ -18,6 +23,11 @@ int run(AdminContext& ctx)
     std::filesystem::create_directories(dir, ec);
     if (ec) {
         ctx.err << "zolvar-admin: cannot create " << dir.string() << ": " << ec.message() << "\n";
+        return BadInput;
+    }
+    std::string error;
+    if (!app::initWorkingDirectory(dir, &error)) {
+        ctx.err << "zolvar-admin: " << error << "\n";
         return BadInput;
     }
     auto store = ctx.storeAt(dir);
