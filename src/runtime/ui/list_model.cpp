@@ -161,7 +161,8 @@ bool TableListModel::inRange(const void* record, int dir) const
 
 // One page fill in one direction. Reads through the table's buffer (the filter is bound to
 // it) and puts the buffer back afterwards, so a form's record is never disturbed by paging.
-TableListModel::Scan TableListModel::scan(int dir, int want, std::vector<Position>& out, bool fromBound)
+TableListModel::Scan TableListModel::scan(int dir, int want, std::vector<Position>& out, bool fromBound,
+                                           const void* startAt)
 {
     IsamFile& f = m_table.file();
     void* buf = m_table.buffer();
@@ -172,7 +173,9 @@ TableListModel::Scan TableListModel::scan(int dir, int want, std::vector<Positio
     if (cursor.rowId == 0)
         fromBound = true;
     int rc;
-    if (!fromBound)
+    if (startAt)
+        rc = f.setAt(m_key, startAt);
+    else if (!fromBound)
         rc = f.resetTo(cursor);
     else if (m_range.components > 0)
         rc = f.setAt(m_key, dir > 0 ? m_low.data() : m_high.data());
@@ -198,6 +201,8 @@ TableListModel::Scan TableListModel::scan(int dir, int want, std::vector<Positio
             break;
         }
         cursor = f.position();
+        if (startAt && examined == 1)
+            m_headScan = cursor; // the located record: the backward walk starts before it
         // A walk that started outside the range (a record written elsewhere in the key)
         // passes over the records on the far side of it.
         if (inRange(buf, -dir) && (!m_filter || m_filter->test()))
@@ -262,23 +267,28 @@ int TableListModel::locate(const void* keyValues)
         const FieldDesc& f = layout.fields[layout.keys[m_key].components[i]];
         std::memcpy(image.data() + f.offset, m_low.data() + f.offset, f.width);
     }
-    IsamFile& f = m_table.file();
-    void* buf = m_table.buffer();
-    m_saved.assign(static_cast<const char*>(buf), static_cast<const char*>(buf) + layout.structSize);
-    int rc = f.setAt(m_key, image.data());
-    if (rc == NoError)
-        rc = f.next(buf);
-    const bool found = rc == NoError && inRange(buf, 0);
-    const bool match = found && (!m_filter || m_filter->test());
-    const Position anchor = found ? f.position() : Position{};
-    ++m_examined;
-    std::memcpy(buf, m_saved.data(), layout.structSize);
-    if (!found) {
+    // One walk from the typed value: the located record heads the page, and the records
+    // before it are read only when the user moves up (or to fill a page near the end).
+    m_headScan = {};
+    m_tailScan = {};
+    std::vector<Position> rows;
+    const Scan forward = scan(+1, m_pageRows, rows, false, image.data());
+    if (m_headScan.rowId == 0) {
         // Nothing at or after the typed value: the end of the list is the nearest place.
         reloadAtEnd();
         return std::max(0, rowCount() - 1);
     }
-    return pageFrom(anchor, match);
+    std::vector<Position> before;
+    Scan backward = Scan::Full;
+    if (static_cast<int>(rows.size()) < m_pageRows && forward == Scan::Done)
+        backward = scan(-1, m_pageRows - static_cast<int>(rows.size()), before, false);
+    std::reverse(before.begin(), before.end());
+    const int row = static_cast<int>(before.size());
+    before.insert(before.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    resetRows(std::move(before), backward == Scan::Done, forward == Scan::Done);
+    if (forward == Scan::Budget)
+        QTimer::singleShot(0, this, [this] { extendForward(); });
+    return std::min(row, std::max(0, rowCount() - 1));
 }
 
 int TableListModel::reloadAround(const Position& position)

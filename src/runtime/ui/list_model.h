@@ -128,7 +128,8 @@ Q_SIGNALS:
 private:
     enum class Scan { Done, Full, Budget };
     struct Fill;
-    Scan scan(int dir, int want, std::vector<platform::isam::Position>& out, bool fromBound);
+    Scan scan(int dir, int want, std::vector<platform::isam::Position>& out, bool fromBound,
+              const void* startAt = nullptr);
     int pageFrom(const platform::isam::Position& anchor, bool includeAnchor);
     bool inRange(const void* record, int dir) const;
     int compareComponents(const void* a, const void* b, int count) const;

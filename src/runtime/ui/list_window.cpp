@@ -375,7 +375,7 @@ void ListWindow::selectRecord()
     if (!currentToBuffer())
         return;
     m_response = Response::Completed;
-    QDialog::done(QDialog::Accepted);
+    done(QDialog::Accepted);
 }
 
 void ListWindow::done(int result)
