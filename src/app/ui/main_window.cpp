@@ -104,7 +104,7 @@ const CommandDef kCommands[] = {
 const char* const kToolbarOrder[] = {"money",  "exit",  "analysis", "backup",   "firm",  "clients",
                                      "debts",  "stock", "goods",    "receipts", "sales", "help"};
 
-const char* const kDatePicture = "@d6";
+const char* const kDatePicture = "@d6.";
 
 } // namespace
 

@@ -62,6 +62,7 @@ StartWindow::StartWindow(QWidget* parent) : QDialog(parent)
     m_year->setObjectName("year");
     m_year->setRange(1801, 9999);
     m_year->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_year->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
     m_year->setToolTip(QStringLiteral("Если Вам нужно\nпосмотреть данные\nне за текущий период\n"
                                       "(год), а за предыдущий\nпериод (год)"));
     yearPrompt->setBuddy(m_year);

@@ -1,0 +1,338 @@
+// The application frame's windows driven as a user drives them: the start window's login
+// cases with their exit codes, the main window for chief and storekeeper, the working date,
+// the printing geometry, and the firm form.
+
+#include "app/firm_editor.h"
+#include "app/main_frame.h"
+#include "app/startup.h"
+#include "app/ui/firm_form.h"
+#include "app/ui/main_window.h"
+#include "app/ui/start_window.h"
+#include "platform/codepage.h"
+#include "runtime/date.h"
+#include "store/data_store.h"
+#include "support/test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace zolvar::app::test {
+
+using platform::cp1251::operator""_cp;
+using runtime::makeDate;
+
+class GuiAppTest : public ::testing::Test {
+protected:
+    static std::int32_t today() { return makeDate(2026, 6, 15); }
+
+    void makeFirm(const std::string& chief, const std::string& storekeeper)
+    {
+        store::DataStore s(dir.path(), sink, wait);
+        auto& firma = s.open<store::FIRMA>();
+        firma.clearBuffer();
+        firma.rec().NAME = "ООО Ромашка"_cp;
+        firma.rec().PASSWORD = chief;
+        firma.rec().PASSWORD0 = storekeeper;
+        ASSERT_EQ(firma.file().add(firma.buffer()), 0);
+    }
+
+    /** Run the start-up with the real start window; act is done inside its event loop. */
+    int start(std::function<void(ui::StartWindow&)> act)
+    {
+        store = std::make_unique<store::DataStore>(dir.path(), sink, wait);
+        ui::StartWindow window;
+        QTimer::singleShot(0, &window, [&] { act(window); });
+        Startup startup(*store, ctx, today());
+        const int code = startup.run(window);
+        passwordWasVisible = window.passwordEntry()->isVisibleTo(&window);
+        return code;
+    }
+
+    /** Log in as chief (no passwords) and build the main window. */
+    void openMainWindow(AccessLevel level = AccessLevel::Chief)
+    {
+        makeFirm("boss", "kl");
+        const int code = start([level](ui::StartWindow& w) {
+            QTest::keyClicks(w.passwordEntry(), level == AccessLevel::Chief ? "boss" : "kl");
+            w.continueButton()->click();
+        });
+        ASSERT_EQ(code, ExitNormal);
+        frame = std::make_unique<MainFrame>(*store, ctx, today());
+        frame->initialise();
+        window = std::make_unique<ui::MainWindow>(*frame, sink, std::vector<std::filesystem::path>{});
+    }
+
+    zolvar::test::TempDir dir;
+    store::RecordingMessageSink sink;
+    store::RecordingWaitNotice wait;
+    std::unique_ptr<store::DataStore> store;
+    WorkingContext ctx;
+    std::unique_ptr<MainFrame> frame;
+    std::unique_ptr<ui::MainWindow> window;
+    bool passwordWasVisible = false;
+};
+
+TEST_F(GuiAppTest, StartWindowLoginsEndWithTheirExitCodes)
+{
+    struct Case {
+        const char* name;
+        std::string chief, storekeeper;
+        const char* typed;
+        const char* button; // "continue", "exit", or "close" (the window's cross)
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"fresh installation", "", "", "", "continue", ExitNormal},
+        {"chief", "boss", "kl", "boss", "continue", ExitNormal},
+        {"storekeeper", "boss", "kl", "kl", "continue", ExitNormal},
+        {"wrong password", "boss", "kl", "bos", "continue", ExitNoLogin},
+        {"storekeeper alone", "", "kl", "kl", "continue", ExitNoLogin},
+        {"Выход", "boss", "", "boss", "exit", ExitByUser},
+        {"window closed", "boss", "", "", "close", ExitByUser},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.reset();
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directories(dir.path());
+        sink.clear();
+        makeFirm(c.chief, c.storekeeper);
+        bool focusOnContinue = false;
+        const int code = start([&](ui::StartWindow& w) {
+            focusOnContinue = QApplication::focusWidget() == w.continueButton() || w.continueButton()->hasFocus();
+            if (w.passwordEntry()->isVisible())
+                QTest::keyClicks(w.passwordEntry(), c.typed);
+            if (std::string_view(c.button) == "continue")
+                w.continueButton()->click();
+            else if (std::string_view(c.button) == "exit")
+                w.exitButton()->click();
+            else
+                w.QDialog::close();
+        });
+        EXPECT_EQ(code, c.exitCode);
+        EXPECT_TRUE(sink.shown().empty());
+        EXPECT_EQ(passwordWasVisible, !c.chief.empty() || !c.storekeeper.empty());
+    }
+}
+
+TEST_F(GuiAppTest, StartWindowDataPathAndYear)
+{
+    makeFirm("", "");
+    QString shownPath;
+    const int code = start([&](ui::StartWindow& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Zolvar [V" ZOLVAR_VERSION "]"));
+        w.dataPathEntry()->setFocus();
+        QTest::keyClicks(w.dataPathEntry(), "ZV");
+        QTest::keyClick(w.dataPathEntry(), Qt::Key_Return);
+        QTimer::singleShot(0, &w, [&] {
+            shownPath = w.dataPathEntry()->text();
+            w.yearEntry()->setValue(2024);
+            w.continueButton()->click();
+        });
+    });
+    ASSERT_EQ(code, ExitNormal);
+    EXPECT_EQ(shownPath, QStringLiteral("ZV\\"));
+    EXPECT_EQ(ctx.year, 2024);
+    EXPECT_EQ(store->profile().read("FileNames", "ASSORT"), "ZV\\DATA2024\\ASSORT.DAT");
+}
+
+TEST_F(GuiAppTest, StorekeeperGetsTheReducedMainWindow)
+{
+    openMainWindow(AccessLevel::Storekeeper);
+    for (const char* key : {"firm", "stock", "cashreport", "clients", "goods", "money", "backup", "analysis", "balances"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(window->command(key)->isEnabled());
+        if (QAction* tool = window->toolbarButton(key))
+            EXPECT_FALSE(tool->isVisible());
+    }
+    for (const char* key : {"sales", "receipts"})
+        EXPECT_TRUE(window->toolbarButton(key)->isVisible()) << key;
+    EXPECT_TRUE(window->command("import"));
+    for (const char* key : {"about", "printer", "exit", "newyear"})
+        EXPECT_TRUE(window->command(key)->isEnabled()) << key;
+    for (const char* key : {"account", "balances", "group"})
+        EXPECT_TRUE(window->control(key)->isHidden()) << key;
+    EXPECT_FALSE(window->control("date")->isEnabled());
+}
+
+TEST_F(GuiAppTest, ChiefMainWindowShowsTheContext)
+{
+    std::filesystem::path ini = dir / "ZOLVAR.INI";
+    zolvar::test::writeFile(ini, "[Other]\r\nXpos=60\r\nYpos=7\r\nWidth=80\r\nHeight=300\r\n");
+    openMainWindow();
+    EXPECT_TRUE(window->command("firm")->isEnabled());
+    EXPECT_TRUE(window->toolbarButton("backup")->isVisible());
+    EXPECT_FALSE(window->command("sales")->isEnabled()) << "not built yet: present and disabled";
+    EXPECT_EQ(window->command("sales")->statusTip(), QStringLiteral("Оформление продаж товара "));
+    EXPECT_EQ(window->command("firm")->statusTip(), QStringLiteral("Реквизиты  фирмы"));
+
+    auto* account = window->findChild<QLabel*>("accountName");
+    EXPECT_EQ(account->text(), QStringLiteral("КАССА"));
+    EXPECT_EQ(static_cast<QSpinBox*>(window->control("xpos"))->value(), 5);
+    EXPECT_EQ(static_cast<QSpinBox*>(window->control("ypos"))->value(), 7);
+    EXPECT_EQ(static_cast<QSpinBox*>(window->control("width"))->value(), 190);
+    EXPECT_EQ(static_cast<QSpinBox*>(window->control("height"))->value(), 300);
+}
+
+TEST_F(GuiAppTest, DateOfAnotherYearBecomesTodayInTheWorkingYear)
+{
+    openMainWindow();
+    auto* date = static_cast<QLineEdit*>(window->control("date"));
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    date->setFocus();
+    date->selectAll();
+    QTest::keyClicks(date, "03.02.2026");
+    QTest::keyClick(date, Qt::Key_Return);
+    EXPECT_EQ(ctx.date, makeDate(2026, 2, 3));
+    date->selectAll();
+    QTest::keyClicks(date, "03.02.2019");
+    QTest::keyClick(date, Qt::Key_Return);
+    EXPECT_EQ(ctx.date, makeDate(2026, 6, 15));
+    EXPECT_EQ(date->text(), QStringLiteral("15.06.2026"));
+    EXPECT_TRUE(date->hasSelectedText());
+}
+
+TEST_F(GuiAppTest, ClosingWritesTheSettingsAndTheWindowPosition)
+{
+    openMainWindow();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* device = static_cast<QLineEdit*>(window->control("device"));
+    device->setFocus();
+    device->selectAll();
+    QTest::keyClicks(device, "Q:");
+    QTest::keyClick(device, Qt::Key_Return);
+    EXPECT_EQ(ctx.device, "F:\\");
+    ASSERT_EQ(sink.shown().size(), 1u) << "an invalid device is told";
+    window->close();
+    auto& profile = store->profile();
+    EXPECT_EQ(profile.read("Other", "DEV"), "F:\\");
+    EXPECT_TRUE(profile.contains("MainMenu", "XPosit"));
+    EXPECT_EQ(profile.read("MainMenu", "Maximize"), "No");
+    EXPECT_FALSE(store->table("ASSORT")->isOpen());
+}
+
+class GuiFirmTest : public GuiAppTest {
+protected:
+    void SetUp() override
+    {
+        openMainWindow();
+        found = frame->readFirm();
+        editor = std::make_unique<FirmEditor>(*store, ctx, found, previous);
+        form = std::make_unique<ui::FirmForm>(*editor, sink);
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    store::FIRMA fileRecord()
+    {
+        store::RecordingMessageSink s;
+        store::DataStore other(dir.path(), s, wait);
+        auto& f = other.open<store::FIRMA>();
+        f.file().setBefore(0);
+        EXPECT_EQ(f.file().next(f.buffer()), 0);
+        return f.rec();
+    }
+
+    bool found = false;
+    std::optional<store::FIRMA> previous;
+    std::unique_ptr<FirmEditor> editor;
+    std::unique_ptr<ui::FirmForm> form;
+};
+
+TEST_F(GuiFirmTest, RepeatedPasswordMustMatch)
+{
+    QLineEdit* chief = form->entry("FIR:PASSWORD");
+    EXPECT_EQ(chief->text(), QStringLiteral("boss"));
+    chief->setFocus();
+    chief->selectAll();
+    QTest::keyClicks(chief, "newpass");
+    QTest::keyClick(chief, Qt::Key_Tab);
+    EXPECT_TRUE(form->chiefRepeat()->hasFocus()) << "accepting the password moves to its repetition";
+    EXPECT_TRUE(form->chiefRepeat()->text().isEmpty());
+    QTest::keyClicks(form->chiefRepeat(), "newpas");
+    QTest::keyClick(form->chiefRepeat(), Qt::Key_Tab);
+    ASSERT_EQ(sink.shown().size(), 1u);
+    EXPECT_EQ(sink.shown()[0].text, "Вы ввели не верный пароль!|Повторите ввод с начала! ");
+    EXPECT_EQ(sink.shown()[0].caption, "Ошибка");
+    EXPECT_TRUE(chief->hasFocus()) << "back to the password";
+
+    form->accept();
+    EXPECT_EQ(sink.shown().size(), 2u) << "OK does not save an unrepeated password";
+    EXPECT_EQ(fileRecord().PASSWORD.str(), "boss");
+
+    form->chiefRepeat()->setText("newpass");
+    form->accept();
+    EXPECT_EQ(fileRecord().PASSWORD.str(), "newpass");
+}
+
+TEST_F(GuiFirmTest, FlagsAltKeysAndNoRewriteWithoutAChange)
+{
+    form->entry("FIR:NAME")->setFocus();
+    EXPECT_FALSE(form->flagBox(3)->isChecked());
+    QTest::keyClick(form.get(), Qt::Key_4, Qt::AltModifier);
+    QTest::keyClick(form.get(), Qt::Key_5, Qt::AltModifier);
+    EXPECT_TRUE(form->flagBox(3)->isChecked());
+    EXPECT_TRUE(form->flagBox(4)->isChecked());
+    form->flagBox(0)->setChecked(true);
+    form->accept();
+    EXPECT_EQ(fileRecord().STRINGV8.raw().substr(0, 7), "1  1100");
+
+    // Opened again and closed with OK without a change: another station's edit survives.
+    previous.reset();
+    frame->readFirm();
+    FirmEditor again(*store, ctx, true, previous);
+    ui::FirmForm second(again, sink);
+    {
+        store::RecordingMessageSink s;
+        store::DataStore other(dir.path(), s, wait);
+        auto& f = other.open<store::FIRMA>();
+        f.file().setBefore(0);
+        ASSERT_EQ(f.file().next(f.buffer()), 0);
+        f.rec().ADRESS = "Другой адрес"_cp;
+        ASSERT_EQ(other.update(f), 0);
+    }
+    second.accept();
+    EXPECT_EQ(second.result(), QDialog::Accepted);
+    EXPECT_EQ(fileRecord().ADRESS.str(), "Другой адрес"_cp);
+    EXPECT_TRUE(sink.shown().empty());
+}
+
+TEST_F(GuiFirmTest, CtrlQuoteRestoresThePreviousValueAndPicturesFollowPrecision)
+{
+    QLineEdit* name = form->entry("FIR:NAME");
+    name->setFocus();
+    name->setText(QStringLiteral("Новое"));
+    QKeyEvent ditto(QEvent::KeyPress, Qt::Key_Apostrophe, Qt::ControlModifier, QStringLiteral("'"));
+    QApplication::sendEvent(name, &ditto);
+    EXPECT_EQ(name->text(), QStringLiteral("ООО Ромашка"));
+
+    form->precision(0)->setValue(14);
+    form->precision(1)->setValue(3);
+    EXPECT_EQ(form->pricePictureLabel()->text(), QStringLiteral("@n-_14.3"));
+    EXPECT_EQ(form->quantityPictureLabel()->text(), QStringLiteral("@n-_10.2"));
+    form->ukrainianOption()->setChecked(true);
+    form->accept();
+    EXPECT_EQ(ctx.pricePicture, "@n-_14.3");
+    EXPECT_EQ(store->profile().read("Other", "Language"), "2");
+}
+
+} // namespace zolvar::app::test
