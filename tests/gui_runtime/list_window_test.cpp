@@ -331,4 +331,72 @@ TEST_F(ListTest, HiddenColumnsRowColoursAndTheWheelFlag)
     EXPECT_GT(w->view()->verticalScrollBar()->value(), 0);
 }
 
+TEST_F(ListTest, TheWindowOpensWhereItWasSavedAndSavesWhereItIsWhenClosed)
+{
+    auto& profile = store->profile();
+    profile.write("BrowseKassa", "XPosit", "60");
+    profile.write("BrowseKassa", "YPosit", "70");
+    profile.write("BrowseKassa", "Width", "420");
+    profile.write("BrowseKassa", "Height", "310");
+    auto w = makeList();
+    w->addTab({"Номер", {}, "KEY_NUMBER", {}, {}, {}});
+    w->setPositionSection("BrowseKassa");
+    w->show();
+    EXPECT_EQ(w->size(), QSize(420, 310));
+    w->resize(500, 350);
+    w->close();
+    EXPECT_EQ(profile.readInt("BrowseKassa", "Width", 0), 500);
+    EXPECT_EQ(profile.readInt("BrowseKassa", "Height", 0), 350);
+    EXPECT_EQ(profile.read("BrowseKassa", "Maximize"), "No");
+}
+
+namespace {
+
+/** Answers Yes to everything and, when message 32 is asked, lets another station delete the
+ *  record first, so that the delete that follows fails. */
+class RacingSink : public MessageSink {
+public:
+    explicit RacingSink(std::function<void()> race) : m_race(std::move(race)) {}
+    Button show(const Message& m) override
+    {
+        codes.push_back(m.code);
+        if (m.code == 32)
+            m_race();
+        return m.code == 18 ? Button::No : Button::Yes;
+    }
+    std::vector<int> codes;
+
+private:
+    std::function<void()> m_race;
+};
+
+} // namespace
+
+TEST_F(ListTest, AFailedDeleteIsReportedAndOffersARetry)
+{
+    addAccount(1, "Касса");
+    const auto path = store->hostPath(*accounts).string();
+    RacingSink racing([&] {
+        platform::isam::IsamFile other(NKASSA::layout());
+        ASSERT_EQ(other.open(path, platform::isam::ReadWriteShared, ""), 0);
+        NKASSA r;
+        ASSERT_EQ(other.setBefore(0), 0);
+        ASSERT_EQ(other.next(&r), 0);
+        ASSERT_EQ(other.erase(), 0);
+    });
+    RecordingWaitNotice quiet;
+    DataStore second(dir.path(), racing, quiet);
+    second.loadSettings();
+    second.setYear(2008);
+    auto& t = second.open<NKASSA>();
+    ListWindow w(second, t);
+    w.addTab({"Номер", {}, "KEY_NUMBER", {}, {}, {}});
+    w.show();
+    press(w.view(), Qt::Key_Delete);
+    // Asked, failed with the reason (17), offered a retry (18), declined: the row stays
+    // until the list is read again.
+    EXPECT_EQ(racing.codes, (std::vector<int>{32, 17, 18}));
+    EXPECT_EQ(w.model()->rowCount(), 1);
+}
+
 } // namespace zolvar::runtime::ui::test
