@@ -4,6 +4,9 @@
 #include "app/ui/program.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <filesystem>
 
@@ -12,5 +15,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zolvar"));
     QApplication::setApplicationVersion(QStringLiteral(ZOLVAR_VERSION));
+    // The interface is Russian whatever the host's locale: Qt's own buttons ("Да", "Нет",
+    // "Отмена") and dialogs follow it. A missing translation leaves them in English.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     return zolvar::app::ui::runProgram(app, std::filesystem::current_path());
 }

@@ -224,6 +224,8 @@ int Startup::run(StartPrompt& prompt)
         if (code != ExitNormal)
             return code;
 
+        // The path in force is kept, so the file names below and the next start agree on it.
+        m_store.profile().write("Path", "DATAPATH", m_store.dataPath());
         if (!m_store.writeFileNames())
             m_store.messages().show(errorBox("|Не удалось записать имена файлов данных|в файл настроек " +
                                              m_store.profile().filePath().string()));

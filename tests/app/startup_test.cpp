@@ -80,6 +80,7 @@ TEST_F(AppTest, LoginWritesFileNamesAndTheWriteTestValue)
     EXPECT_EQ(profile.read("FileNames", "ASSORT"), "DATA2025\\ASSORT.DAT");
     EXPECT_EQ(profile.read("FileNames", "LSTTYPES"), "DATA2025\\LISTTYPE.DAT");
     EXPECT_EQ(profile.read("Other", "WRITETEST"), "1234567890");
+    EXPECT_TRUE(profile.contains("Path", "DATAPATH")) << "a fresh installation has all three sections after login";
     EXPECT_EQ(store->templateSet(), "TEMPLATE");
 }
 

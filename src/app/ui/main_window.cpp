@@ -121,8 +121,11 @@ MainWindow::MainWindow(MainFrame& frame, store::MessageSink& messages, std::vect
     statusBar();
     applyAccess();
     showContext();
+    // Wide enough for the whole menu bar and toolbar; the 640x480 preference fits a small screen.
     if (m_ctx.flags.smallScreen)
         resize(632, 440);
+    else
+        resize(std::max(sizeHint().width(), menuBar()->sizeHint().width() + 24), 420);
     runtime::ui::restoreWindowPosition(*this, frame.store().profile(), "MainMenu", true);
 }
 
