@@ -1,0 +1,30 @@
+#pragma once
+
+// The goods catalogue windows: the list "Карточки на товар", the card form "Новый товар" and
+// the pricing settings window "Выбор валюты, торг.надбавки и опт.скидки".
+
+#include "goods/ui/goods_session.h"
+#include "runtime/ui/request.h"
+
+class QWidget;
+
+namespace zolvar::goods::ui {
+
+using runtime::ui::Request;
+using runtime::ui::Response;
+
+/**
+ * "Карточки на товар" (main menu "Новый  товар"). In select mode (from the stock row form and
+ * the receipt line form) a Completed response leaves the chosen card in the ASSORT buffer.
+ */
+Response openGoodsCatalogue(GoodsSession& session, QWidget* parent, Request request = Request::None);
+
+/** The card form over the ASSORT buffer (for Change/Delete the file's current record);
+ *  `duplicateSource` fills a new card ("Дубль"). */
+Response runCardForm(GoodsSession& session, QWidget* parent, Request request,
+                     const store::ASSORT* duplicateSource = nullptr);
+
+/** "Выбор валюты, торг.надбавки и опт.скидки". */
+void openPricingSettings(GoodsSession& session, QWidget* parent);
+
+} // namespace zolvar::goods::ui

@@ -1,0 +1,536 @@
+#include "goods/ui/stock_windows.h"
+
+#include "goods/list_tabs.h"
+#include "goods/mark_process.h"
+#include "goods/pricing.h"
+#include "goods/reference_rules.h"
+#include "goods/stock_row_editor.h"
+#include "goods/stock_totals.h"
+#include "goods/ui/card_windows.h"
+#include "goods/ui/form_support.h"
+#include "goods/ui/reference_windows.h"
+#include "platform/codepage.h"
+#include "runtime/ui/list_window.h"
+#include "runtime/ui/progress_window.h"
+#include "runtime/ui/window_position.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace zolvar::goods::ui {
+
+using namespace runtime::ui;
+namespace cp = platform::cp1251;
+
+namespace {
+
+QString q(std::string_view cp1251) { return QString::fromStdString(cp::toUtf8(cp1251)); }
+QString qu(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+std::string bare(std::string picture)
+{
+    if (!picture.empty() && picture.front() == '@')
+        picture.erase(0, 1);
+    return picture;
+}
+
+class StockRowForm : public QDialog {
+public:
+    StockRowForm(GoodsSession& s, StockRowEditor& e, QWidget* parent)
+        : QDialog(parent), m_s(s), m_e(e), m_fields(this, s.store.messages())
+    {
+        setObjectName(QStringLiteral("StockRowForm"));
+        setWindowTitle(e.request() == Request::Insert ? QStringLiteral("Добавление новых данных")
+                                                      : QStringLiteral("Редактирование данных"));
+        const auto& layout = store::VINAP::layout();
+        const std::string price = s.pricePicture;
+        const std::string qty = s.quantityPicture;
+        auto* form = new QFormLayout;
+        auto add = [&](const char* prompt, std::string_view field, std::string_view pic, StockField id) {
+            PictureEdit* f = m_fields.field(layout, field, pic, id);
+            m_entries.push_back(f);
+            form->addRow(QString::fromUtf8(prompt), f);
+            return f;
+        };
+        add("Код:", "VIN:NUMBER", "n_13", StockField::Code);
+        add("Метка:", "VIN:DATE", "n_13", StockField::Mark);
+        m_name = m_fields.field(layout, "VIN:NAME", "s30", StockField::Name);
+        m_entries.push_back(m_name);
+        m_cardButton = button("...", "cardButton");
+        m_cardButton->setToolTip(QStringLiteral("выбрать из карточек на товар"));
+        m_cardButton->setVisible(e.offersCardFill());
+        form->addRow(QStringLiteral("Наименование:"), row({m_name, m_cardButton}));
+        PictureEdit* group = m_fields.field(layout, "VIN:SKLAD", "s25", StockField::Group);
+        m_entries.push_back(group);
+        auto* groupButton = button("...", "groupButton");
+        form->addRow(QStringLiteral("Группа товара:"), row({group, groupButton}));
+        add("Цена закупочная:", "VIN:PRICE", price, StockField::Price);
+        m_price1 = add("Цена реализации:", "VIN:PRICE1", price, StockField::Price1);
+        add("Цена реализ.опт.:", "VIN:CALC1", price, StockField::Wholesale);
+        m_calc = add("Кол-во(шт.):", "VIN:CALC", qty, StockField::Quantity);
+        add("Сумма закупочная:", "VIN:SUMMA", "n-_15.2", StockField::Summa);
+        add("Сумма реализации:", "VIN:SUMMA1", "n-_15.2", StockField::Summa1);
+        m_pack = m_fields.value("n_7.2", StockField::PackQty);
+        m_pack->setObjectName(QStringLiteral("packQty"));
+        m_pack->setReadPicture("n_15.2");
+        form->addRow(QStringLiteral("Кол-во в упаковке:"), m_pack);
+        m_unit = m_fields.text(5, StockField::Unit);
+        m_places = m_fields.text(5, StockField::PlacesUnit);
+        auto* unitLabel = new QLabel(QStringLiteral("Ед.изм.:"), this);
+        auto* placesLabel = new QLabel(QStringLiteral("Ед.изм.мест:"), this);
+        form->addRow(unitLabel, m_unit);
+        form->addRow(placesLabel, m_places);
+        for (QWidget* w : {static_cast<QWidget*>(m_unit), static_cast<QWidget*>(m_places),
+                           static_cast<QWidget*>(unitLabel), static_cast<QWidget*>(placesLabel)})
+            w->setVisible(s.unitsAllowed);
+        m_vat = new QLabel(this);
+        auto* vatButton = button("НДС", "vatButton");
+        vatButton->setToolTip(QStringLiteral("выбери НДС"));
+        form->addRow(QStringLiteral("НДС:"), row({m_vat, vatButton}));
+
+        auto* ok = button("&OK", "ok");
+        auto* cancel = button("&Отменить", "cancel");
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(ok);
+        buttons->addWidget(cancel);
+        auto* all = new QVBoxLayout(this);
+        all->addLayout(form);
+        all->addLayout(buttons);
+
+        // The sums follow the retail price and the quantity, never the purchase price alone.
+        connect(m_price1, &QLineEdit::editingFinished, this, [this] { accepted(m_price1, &StockRowEditor::acceptRetailPrice); });
+        connect(m_calc, &QLineEdit::editingFinished, this, [this] { accepted(m_calc, &StockRowEditor::acceptQuantity); });
+        connect(m_pack, &QLineEdit::editingFinished, this, [this] {
+            if (!m_loading && m_pack->value()) {
+                storeAll(false);
+                m_e.acceptPackCount();
+                load();
+            }
+        });
+        connect(m_cardButton, &QPushButton::clicked, this, [this] {
+            storeAll(false);
+            if (openGoodsCatalogue(m_s, this, Request::Select) == Response::Completed)
+                m_e.fillFromCard(m_s.store.table<store::ASSORT>().rec());
+            load();
+        });
+        connect(groupButton, &QPushButton::clicked, this, [this] {
+            storeAll(false);
+            if (openPickList(m_s, this, kListGoodsGroups) == Response::Completed)
+                m_e.chooseGroup(m_s.store.table<store::LSTTYPES>().rec().NAME.view());
+            load();
+        });
+        connect(vatButton, &QPushButton::clicked, this, [this] {
+            storeAll(false);
+            if (openVatList(m_s, this) == Response::Completed)
+                m_e.chooseVat(m_s.store.table<store::NDS>().rec());
+            load();
+        });
+        connect(ok, &QPushButton::clicked, this, [this] {
+            if (!storeAll(true))
+                return;
+            switch (m_e.save()) {
+            case StockSave::Saved: QDialog::accept(); break;
+            case StockSave::NeedsNameAndGroup: notifyError(m_s.store.messages(), qu(kNameAndGroupNotice)); break;
+            case StockSave::Failed: load(); break;
+            }
+        });
+        connect(cancel, &QPushButton::clicked, this, &StockRowForm::reject);
+        m_fields.onDitto([this](int field) {
+            storeAll(false);
+            m_e.applyDitto(static_cast<StockField>(field));
+            load();
+        });
+        load();
+        m_name->setFocus();
+    }
+
+    void reject() override
+    {
+        m_e.cancel();
+        QDialog::reject();
+    }
+
+private:
+    QPushButton* button(const char* text, const char* name)
+    {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        b->setObjectName(QString::fromUtf8(name));
+        b->setAutoDefault(false);
+        return b;
+    }
+    QWidget* row(std::initializer_list<QWidget*> widgets)
+    {
+        auto* w = new QWidget(this);
+        auto* l = new QHBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        for (QWidget* x : widgets)
+            l->addWidget(x);
+        return w;
+    }
+    void accepted(PictureEdit* f, void (StockRowEditor::*rule)())
+    {
+        if (m_loading || !f->store(&m_e.row()))
+            return;
+        storeAll(false);
+        (m_e.*rule)();
+        load();
+    }
+    void load()
+    {
+        m_loading = true;
+        for (PictureEdit* f : m_entries)
+            f->load(&m_e.row());
+        m_pack->setValue(m_e.packQty);
+        m_unit->setText(q(m_e.unit));
+        m_places->setText(q(m_e.placesUnit));
+        m_vat->setText(QString::fromStdString(runtime::formatPicture(m_e.vatShown, "n6.2B")).trimmed());
+        m_loading = false;
+    }
+    bool storeAll(bool strict)
+    {
+        for (PictureEdit* f : m_entries)
+            if (!f->store(&m_e.row()) && strict)
+                return m_fields.refuse(f);
+        if (auto v = m_pack->value())
+            m_e.packQty = *v;
+        else if (strict)
+            return m_fields.refuse(m_pack);
+        if (strict)
+            m_e.acceptPackCount();
+        m_e.unit = cp::fromUtf8(m_unit->text().toStdString());
+        m_e.placesUnit = cp::fromUtf8(m_places->text().toStdString());
+        return true;
+    }
+
+    GoodsSession& m_s;
+    StockRowEditor& m_e;
+    FormFields m_fields;
+    bool m_loading = false;
+    std::vector<PictureEdit*> m_entries;
+    PictureEdit *m_name, *m_price1, *m_calc;
+    QPushButton* m_cardButton;
+    ValueEdit* m_pack;
+    QLineEdit *m_unit, *m_places;
+    QLabel* m_vat;
+};
+
+/** The totals under the list, computed a slice per timer tick so the list stays usable on a
+ *  big register; a new refresh restarts them. */
+class TotalsRunner : public QObject {
+public:
+    TotalsRunner(GoodsSession& s, ListWindow& w, QLabel* summa, QLabel* summa1)
+        : QObject(&w), m_s(s), m_w(w), m_summa(summa), m_summa1(summa1)
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+    }
+    void restart()
+    {
+        m_totals = std::make_unique<StockTotals>(m_s.store, m_s.ctx, static_cast<StockTab>(m_w.currentTab()));
+        m_summa->setText(QStringLiteral("..."));
+        m_summa1->setText(QStringLiteral("..."));
+        m_timer.start();
+    }
+    bool busy() const { return m_timer.isActive(); }
+
+private:
+    void tick()
+    {
+        if (!m_totals) {
+            m_timer.stop();
+            return;
+        }
+        const auto p = m_totals->step(20000);
+        if (!p.done)
+            return;
+        m_timer.stop();
+        if (m_totals->failed()) {
+            m_w.reject();
+            return;
+        }
+        const auto& sums = m_totals->sums();
+        m_summa->setText(QString::fromStdString(runtime::formatPicture(sums.summa, "n-_15.2")).trimmed());
+        m_summa1->setText(QString::fromStdString(runtime::formatPicture(sums.summa1, "n-_15.2")).trimmed());
+    }
+
+    GoodsSession& m_s;
+    ListWindow& m_w;
+    QLabel* m_summa;
+    QLabel* m_summa1;
+    QTimer m_timer;
+    std::unique_ptr<StockTotals> m_totals;
+};
+
+/** Ctrl alone marks the highlighted row, Shift alone clears its mark. */
+class ModifierMarks : public QObject {
+public:
+    ModifierMarks(QObject* parent, std::function<void(int)> mark) : QObject(parent), m_mark(std::move(mark)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            m_alone = (k->key() == Qt::Key_Control || k->key() == Qt::Key_Shift) && !k->isAutoRepeat() ? k->key() : 0;
+        } else if (event->type() == QEvent::KeyRelease) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (!k->isAutoRepeat() && k->key() == m_alone) {
+                const int key = m_alone;
+                m_alone = 0;
+                m_mark(key == Qt::Key_Control ? 1 : 0);
+            }
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            m_alone = 0;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(int)> m_mark;
+    int m_alone = 0;
+};
+
+} // namespace
+
+Response runStockRowForm(GoodsSession& s, QWidget* parent, Request request)
+{
+    StockRowEditor editor(s.store, s.stockDitto, s.defaultVat);
+    if (!editor.open(request))
+        return editor.response();
+    StockRowForm form(s, editor, parent);
+    form.exec();
+    return editor.response();
+}
+
+bool askMarkText(GoodsSession& s, QWidget* parent)
+{
+    QDialog d(parent);
+    d.setObjectName(QStringLiteral("MarkWindow"));
+    d.setWindowTitle(QStringLiteral("Поставить метки"));
+    auto* text = new QLineEdit(q(s.markText), &d);
+    text->setObjectName(QStringLiteral("markText"));
+    text->setMaxLength(30);
+    auto* ok = new QPushButton(QStringLiteral("&OK"), &d);
+    ok->setObjectName(QStringLiteral("ok"));
+    auto* cancel = new QPushButton(QStringLiteral("&Отменить"), &d);
+    auto* form = new QFormLayout(&d);
+    form->addRow(QStringLiteral("Название:"), text);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    form->addRow(buttons);
+    QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &d, &QDialog::reject);
+    restoreWindowPosition(d, s.store.profile(), "EnterLabel", false);
+    const bool accepted = d.exec() == QDialog::Accepted;
+    saveWindowPosition(d, s.store.profile(), "EnterLabel");
+    if (accepted)
+        s.markText = cp::fromUtf8(text->text().toStdString());
+    return accepted;
+}
+
+void openStockListFromMainMenu(GoodsSession& s, QWidget* parent)
+{
+    s.markText.clear();
+    openStockList(s, parent, Request::None);
+}
+
+Response openStockList(GoodsSession& s, QWidget* parent, Request request)
+{
+    auto& t = s.store.open<store::VINAP>();
+    ListWindow w(s.store, t, parent);
+    w.setObjectName(QStringLiteral("StockList"));
+    w.setWindowTitle(QStringLiteral("Ассортимент товара на складе"));
+    w.setGlobals(&s.globals());
+    w.setWheelScrolling(s.wheelScrolling);
+    for (const ListTab& tab : kStockTabs)
+        w.addTab({qu(tab.title), qu(tab.tip), std::string(tab.key), {}, std::string(tab.filter),
+                  std::string(tab.locatorField)});
+    const std::string price = bare(s.pricePicture);
+    const std::string qty = bare(s.quantityPicture);
+    ListColumn unit{QStringLiteral("Е.И."), {}, "s5",
+                    [](const void* r) { return q(unitOf(static_cast<const store::VINAP*>(r)->UNIT)); }, false};
+    w.setColumns({{QStringLiteral("Наименование"), "VIN:NAME", "s30", {}, false},
+                  {QStringLiteral("Кол-во"), "VIN:CALC", "n-12.2B", {}, false},
+                  unit,
+                  {QStringLiteral("Цена з."), "VIN:PRICE", "n-10.2B", {}, false},
+                  {QStringLiteral("Цена р."), "VIN:PRICE1", "n-10.2B", {}, false},
+                  {QStringLiteral("Цена опт."), "VIN:CALC1", "n-10.2B", {}, false},
+                  {QStringLiteral("Сумма з."), "VIN:SUMMA", "n-13.2B", {}, false},
+                  {QStringLiteral("Сумма р."), "VIN:SUMMA1", "n-13.2B", {}, false},
+                  {QStringLiteral("Группа"), "VIN:SKLAD", "s25", {}, false},
+                  {QStringLiteral("Код"), "VIN:NUMBER", "n_13", {}, false}});
+    w.view()->setColumnWidth(0, 220);
+    w.setRowStyle([](const void* r) {
+        RowStyle style;
+        if (static_cast<const store::VINAP*>(r)->DATE != 0) {
+            style.foreground = Qt::black;
+            style.background = QColor(0xC0, 0xC0, 0xC0); // silver
+        }
+        return style;
+    });
+    QPalette pal = w.view()->palette();
+    pal.setColor(QPalette::Highlight, Qt::gray);
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    w.view()->setPalette(pal);
+
+    // Columns may be hidden and shown again from the header's menu.
+    QHeaderView* header = w.view()->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(header, &QHeaderView::customContextMenuRequested, &w, [&](const QPoint& at) {
+        QMenu menu(&w);
+        QMenu* sub = menu.addMenu(QStringLiteral("Спрятать/показать колонку"));
+        for (int c = 0; c < w.model()->columnCount(); ++c) {
+            QAction* a = sub->addAction(w.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+            a->setCheckable(true);
+            a->setChecked(!w.view()->isColumnHidden(c));
+            QObject::connect(a, &QAction::toggled, &w, [&w, c](bool shown) { w.setColumnHidden(c, !shown); });
+        }
+        menu.exec(header->mapToGlobal(at));
+    });
+
+    // Totals under the list.
+    auto* summa = new QLabel(&w);
+    summa->setObjectName(QStringLiteral("totalPurchase"));
+    auto* summa1 = new QLabel(&w);
+    summa1->setObjectName(QStringLiteral("totalRetail"));
+    auto* totals = new TotalsRunner(s, w, summa, summa1);
+    w.setTotals([totals, &w, &s, request](ListWindow&) {
+        totals->restart();
+        w.selectButton()->setEnabled(request == Request::Select && w.model()->rowCount() > 0);
+        (void)s;
+    });
+
+    QObject::connect(w.view()->selectionModel(), &QItemSelectionModel::currentRowChanged, &w,
+                     [&](const QModelIndex& current) {
+                         if (current.isValid() && current.row() < w.model()->rowCount())
+                             s.ctx.lastGoodsName =
+                                 static_cast<const store::VINAP*>(w.model()->record(current.row()))->NAME.str();
+                     });
+    w.setForm([&](Request r) { return runStockRowForm(s, &w, r); });
+    w.insertButton()->setToolTip(QStringLiteral("товар лучше добавлять через поступление"));
+    w.deleteButton()->setText(QStringLiteral("Удалить"));
+    w.deleteButton()->setToolTip(QStringLiteral("удалять товар со склада не рекомендуется"));
+    w.insertButton()->setText(QStringLiteral("Добавить"));
+    w.changeButton()->setText(QStringLiteral("Изменить"));
+    w.selectButton()->setText(QStringLiteral("Выбрать"));
+
+    // Marks: the whole register by the process, then the highlighted row as the form saves it.
+    auto markRow = [&](std::int32_t mark) {
+        if (!w.currentToBuffer())
+            return;
+        setRowMark(s.store, mark);
+    };
+    auto runMarks = [&](const std::string& fragment, std::int32_t mark) {
+        const int row = w.currentRow();
+        {
+            MarkProcess process(s.store, fragment, mark);
+            ProgressWindow progress(process, kMarkRecordsPerTick, &w);
+            progress.setTexts(qu(kMarkTitle), qu(kMarkText));
+            progress.exec();
+        }
+        if (row >= 0) {
+            w.setCurrentRow(row);
+            markRow(mark);
+        }
+        w.refresh();
+        w.setCurrentRow(row);
+    };
+    auto* clearAll = new QPushButton(QStringLiteral("Снять метки"), &w);
+    clearAll->setObjectName(QStringLiteral("checkNo"));
+    clearAll->setToolTip(QStringLiteral("убрать все метки"));
+    auto* markAll = new QPushButton(QStringLiteral("Поставить метки"), &w);
+    markAll->setObjectName(QStringLiteral("checkAll"));
+    markAll->setToolTip(QStringLiteral("поставить метки"));
+    QObject::connect(clearAll, &QPushButton::clicked, &w, [&, runMarks] { runMarks({}, 0); });
+    QObject::connect(markAll, &QPushButton::clicked, &w, [&, runMarks] {
+        if (askMarkText(s, &w))
+            runMarks(s.markText, 1);
+    });
+    auto* modifiers = new ModifierMarks(&w, [&, markRow](int mark) {
+        const int row = w.currentRow();
+        if (row < 0)
+            return;
+        markRow(mark);
+        w.model()->replaceRow(row, t.file().position());
+    });
+    w.view()->installEventFilter(modifiers);
+
+    // Reports and export are built elsewhere; their buttons wait for them.
+    auto* priceList = new QPushButton(QStringLiteral("&Прайс"), &w);
+    auto* stockReport = new QPushButton(QStringLiteral("&Остатки"), &w);
+    auto* exportCsv = new QPushButton(QStringLiteral("Э&кспорт"), &w);
+    for (QPushButton* b : {priceList, stockReport, exportCsv})
+        b->setEnabled(false);
+    for (QPushButton* b : {clearAll, markAll, priceList, stockReport, exportCsv})
+        w.addButton(b);
+
+    // Report switches, kept in the context for the reports.
+    auto* switches = new QHBoxLayout;
+    auto flag = [&](const char* text, bool* value, const char* name) {
+        auto* box = new QCheckBox(QString::fromUtf8(text), &w);
+        box->setObjectName(QString::fromUtf8(name));
+        box->setChecked(*value);
+        QObject::connect(box, &QCheckBox::toggled, &w, [value](bool on) { *value = on; });
+        switches->addWidget(box);
+        return box;
+    };
+    flag("опт.цена", &s.ctx.PriceOpt, "priceOpt");
+    flag("Вкл.минус", &s.ctx.Minus, "minus");
+    flag("Вкл.нуль", &s.ctx.Null, "null");
+    flag("Разн.цены", &s.ctx.DiffPrices, "diffPrices");
+    flag("товар только этих ->", &s.ctx.OnlyListedGroups, "onlyListed");
+    auto* groups = new QPushButton(QStringLiteral("&Групп"), &w);
+    groups->setToolTip(QStringLiteral("выбрать группы товара"));
+    groups->setAutoDefault(false);
+    switches->addWidget(groups);
+    QObject::connect(groups, &QPushButton::clicked, &w, [&] {
+        openPickList(s, &w, kListPriceGroups, Request::None);
+        // The pick list leaves its kind behind; the list's own kind is for its lists only.
+    });
+    auto* variant = new QCheckBox(QStringLiteral("остатки I/II"), &w);
+    variant->setObjectName(QStringLiteral("variant"));
+    variant->setChecked(s.ctx.StockVariant == 2);
+    QObject::connect(variant, &QCheckBox::toggled, &w, [&](bool two) { s.ctx.StockVariant = two ? 2 : 1; });
+    switches->addWidget(variant);
+    switches->addStretch();
+
+    w.footer()->addWidget(new QLabel(QStringLiteral("Сумма з.:"), &w));
+    w.footer()->addWidget(summa);
+    w.footer()->addWidget(new QLabel(QStringLiteral("Сумма р.:"), &w));
+    w.footer()->addWidget(summa1);
+    w.footer()->addStretch();
+    if (auto* box = qobject_cast<QVBoxLayout*>(w.layout()))
+        box->addLayout(switches);
+    else
+        w.footer()->addLayout(switches);
+
+    w.setRequest(request);
+    w.resize(980, 560);
+    // Open on the goods name used last.
+    QTimer::singleShot(0, &w, [&] {
+        if (s.ctx.lastGoodsName.empty() || w.currentTab() == static_cast<int>(StockTab::AllByGroup))
+            return;
+        store::VINAP at{};
+        at.NAME = s.ctx.lastGoodsName;
+        w.setCurrentRow(w.model()->locate(&at));
+    });
+    w.exec();
+    return w.response();
+}
+
+} // namespace zolvar::goods::ui

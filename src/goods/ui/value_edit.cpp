@@ -1,0 +1,30 @@
+#include "goods/ui/value_edit.h"
+
+#include "platform/codepage.h"
+#include "runtime/ui/keypad_decimal.h"
+
+#include <cmath>
+
+namespace zolvar::goods::ui {
+
+ValueEdit::ValueEdit(std::string_view picture, QWidget* parent) : QLineEdit(parent), m_picture(picture)
+{
+    setProperty(runtime::ui::kPictureProperty, QString::fromStdString(m_picture.code()));
+    setAlignment(Qt::AlignRight);
+}
+
+void ValueEdit::setValue(double value)
+{
+    setText(QString::fromStdString(m_picture.format(value)).trimmed());
+    setCursorPosition(0);
+}
+
+std::optional<double> ValueEdit::value() const
+{
+    const auto v = (m_read ? *m_read : m_picture).parse(platform::cp1251::fromUtf8(text().toStdString()));
+    if (!v || !std::isfinite(*v))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace zolvar::goods::ui

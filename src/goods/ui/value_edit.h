@@ -1,0 +1,31 @@
+#pragma once
+
+// An entry for a value that is not a field of the record (a currency price, a package count,
+// a factor): shown and read through a picture like the field entries.
+
+#include "runtime/picture.h"
+
+#include <QLineEdit>
+
+#include <optional>
+#include <string_view>
+
+namespace zolvar::goods::ui {
+
+class ValueEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    ValueEdit(std::string_view picture, QWidget* parent = nullptr);
+    /** Read typed text through a wider picture than the one shown (a package count of 10 000
+     *  is read, then held at 300 by the rule, rather than refused for its width). */
+    void setReadPicture(std::string_view picture) { m_read.emplace(picture); }
+    void setValue(double value);
+    /** What is typed, or nullopt when it is not a value of the picture. */
+    std::optional<double> value() const;
+
+private:
+    runtime::Picture m_picture;
+    std::optional<runtime::Picture> m_read;
+};
+
+} // namespace zolvar::goods::ui

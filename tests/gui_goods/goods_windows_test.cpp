@@ -1,0 +1,288 @@
+// The goods windows driven as a user drives them, over real table files: a goods card with
+// markup, opened again, a stock row taken from it, marked, and every mark cleared again.
+//
+// With ZOLVAR_SCREENSHOTS set to a directory the test also saves pictures of the catalogue,
+// the card form and the stock list there (docs/screenshots are made this way).
+
+#include "goods/ui/card_windows.h"
+#include "goods/ui/goods_session.h"
+#include "goods/ui/reference_windows.h"
+#include "goods/ui/stock_windows.h"
+#include "platform/codepage.h"
+#include "runtime/date.h"
+#include "runtime/ui/list_window.h"
+#include "runtime/ui/picture_edit.h"
+#include "store/data_store.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace zolvar::goods::ui::test {
+namespace {
+
+using runtime::ui::ListWindow;
+
+/** Run `action` on the modal window named `name` as soon as it is up (polled from the event
+ *  loop of whichever window is running then). Register before the click that opens it. */
+void onModal(const QString& name, std::function<void(QWidget*)> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, action] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != name || !w->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(w);
+    });
+    timer->start();
+}
+
+/** An entry by its object name, or the entry of a field in a runtime form. */
+QLineEdit* entry(QWidget* form, const char* field)
+{
+    if (auto* e = form->findChild<QLineEdit*>(QString::fromUtf8(field)))
+        return e;
+    for (auto* e : form->findChildren<runtime::ui::PictureEdit*>())
+        if (e->field().name == field)
+            return e;
+    return nullptr;
+}
+
+void type(QWidget* form, const char* field, const QString& text)
+{
+    auto* e = entry(form, field);
+    ASSERT_NE(e, nullptr) << field;
+    e->setFocus();
+    e->setText(text);
+    Q_EMIT e->editingFinished();
+}
+
+QString textOf(QWidget* form, const char* field)
+{
+    auto* e = entry(form, field);
+    return e ? e->text() : QStringLiteral("<none>");
+}
+
+void click(QWidget* w, const char* name)
+{
+    auto* b = w->findChild<QAbstractButton*>(QString::fromUtf8(name));
+    ASSERT_NE(b, nullptr) << name;
+    b->click();
+}
+
+void tap(QWidget* w, int key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &up);
+}
+
+/** Let the event loop run until `done` holds (at most five seconds). */
+void waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void shoot(QWidget* w, const char* file)
+{
+    if (const char* dir = std::getenv("ZOLVAR_SCREENSHOTS"))
+        w->grab().save(QString::fromUtf8(dir) + QStringLiteral("/") + QString::fromUtf8(file));
+}
+
+class GoodsWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        store = std::make_unique<store::DataStore>(dir.path(), sink, wait);
+        store->loadSettings();
+        store->setYear(2008);
+        session = std::make_unique<GoodsSession>(*store, ctx);
+        session->workDate = runtime::makeDate(2008, 3, 15);
+        session->unitsAllowed = true;
+    }
+
+    std::vector<store::VINAP> stockRows()
+    {
+        std::vector<store::VINAP> out;
+        platform::isam::IsamFile f(store::VINAP::layout());
+        auto& t = store->open<store::VINAP>();
+        if (f.open(store->hostPath(t).string(), platform::isam::ReadWriteShared, "") != 0)
+            return out;
+        store::VINAP v{};
+        f.setBefore(-1);
+        while (f.next(&v) == 0)
+            out.push_back(v);
+        return out;
+    }
+
+    zolvar::test::TempDir dir;
+    store::RecordingMessageSink sink;
+    store::RecordingWaitNotice wait;
+    std::unique_ptr<store::DataStore> store;
+    GoodsContext ctx;
+    std::unique_ptr<GoodsSession> session;
+};
+
+TEST_F(GoodsWindowsTest, CardWithMarkupThenAStockRowFromItMarkedAndCleared)
+{
+    // ---- the catalogue: a new card with markup on
+    onModal("GoodsCatalogue", [&](QWidget* w) {
+        auto* list = static_cast<ListWindow*>(w);
+        click(list, "markup");
+        EXPECT_TRUE(ctx.Markup);
+
+        onModal("CardForm", [&](QWidget* form) {
+            EXPECT_EQ(form->windowTitle(), QStringLiteral("Добавление новых данных"));
+            EXPECT_EQ(textOf(form, "ASS:ASSID"), QStringLiteral("1"));
+            type(form, "ASS:NAME", QStringLiteral("Молоко"));
+            type(form, "ASS:GROUP", QStringLiteral("Молочные"));
+            type(form, "ASS:PRICE", QStringLiteral("10.01"));
+            EXPECT_EQ(textOf(form, "ASS:PRICE1"), QStringLiteral("18.10"));
+            // Letters typed into a price are refused with a message; nothing is written.
+            type(form, "ASS:PRICE2", QStringLiteral("abc"));
+            sink.clear();
+            click(form, "ok");
+            ASSERT_EQ(sink.shown().size(), 1u);
+            EXPECT_EQ(sink.shown()[0].caption, "Ошибка");
+            EXPECT_TRUE(form->isVisible());
+            type(form, "ASS:PRICE2", QStringLiteral("13.02"));
+            shoot(form, "goods_card_form.png");
+            click(form, "ok");
+        });
+        list->insertButton()->click();
+        ASSERT_EQ(list->model()->rowCount(), 1);
+        shoot(list, "goods_catalogue.png");
+
+        // Opened again: the card shows what was saved.
+        onModal("CardForm", [&](QWidget* form) {
+            EXPECT_EQ(form->windowTitle(), QStringLiteral("Редактирование данных"));
+            EXPECT_EQ(textOf(form, "ASS:NAME"), QStringLiteral("Молоко"));
+            EXPECT_EQ(textOf(form, "ASS:PRICE1"), QStringLiteral("18.10"));
+            click(form, "cancel");
+        });
+        list->changeButton()->click();
+        EXPECT_EQ(list->model()->rowCount(), 1);
+        list->closeButton()->click();
+    });
+    EXPECT_EQ(openGoodsCatalogue(*session, nullptr), Response::Cancelled);
+    EXPECT_EQ(ctx.lastGoodsName, platform::cp1251::fromUtf8("Молоко"));
+
+    // ---- the stock list: a row filled from that card starts marked and shows in grey
+    onModal("StockList", [&](QWidget* w) {
+        auto* list = static_cast<ListWindow*>(w);
+        onModal("StockRowForm", [&](QWidget* form) {
+            onModal("GoodsCatalogue", [&](QWidget* cat) {
+                auto* catalogue = static_cast<ListWindow*>(cat);
+                catalogue->setCurrentRow(0);
+                catalogue->selectButton()->click();
+            });
+            click(form, "cardButton");
+            EXPECT_EQ(textOf(form, "VIN:NAME"), QStringLiteral("Молоко"));
+            EXPECT_EQ(textOf(form, "VIN:DATE"), QStringLiteral("1"));
+            type(form, "VIN:CALC", QStringLiteral("5"));
+            EXPECT_EQ(textOf(form, "VIN:SUMMA1"), QStringLiteral("90.50"));
+            click(form, "ok");
+        });
+        list->insertButton()->click();
+        ASSERT_EQ(list->model()->rowCount(), 1);
+        const QModelIndex first = list->model()->index(0, 0);
+        EXPECT_EQ(list->model()->data(first, Qt::BackgroundRole).value<QColor>(), QColor(0xC0, 0xC0, 0xC0));
+        auto* total = w->findChild<QLabel*>(QStringLiteral("totalRetail"));
+        ASSERT_NE(total, nullptr);
+        waitFor([&] { return total->text() == QStringLiteral("90.50"); });
+        EXPECT_EQ(total->text(), QStringLiteral("90.50"));
+        shoot(list, "goods_stock_list.png");
+
+        // Shift alone clears the highlighted row's mark, Ctrl alone sets it.
+        list->setCurrentRow(0);
+        tap(list->view(), Qt::Key_Shift);
+        EXPECT_EQ(stockRows().at(0).DATE, 0);
+        EXPECT_FALSE(list->model()->data(first, Qt::BackgroundRole).value<QColor>().isValid());
+        tap(list->view(), Qt::Key_Control);
+        EXPECT_EQ(stockRows().at(0).DATE, 1);
+
+        // The CHECKNO button clears every mark; "Поставить метки" with a blank name sets them.
+        click(list, "checkNo");
+        EXPECT_EQ(stockRows().at(0).DATE, 0);
+        onModal("MarkWindow", [&](QWidget* marks) {
+            EXPECT_EQ(textOf(marks, "markText"), QString());
+            click(marks, "ok");
+        });
+        click(list, "checkAll");
+        EXPECT_EQ(stockRows().at(0).DATE, 1);
+        click(list, "checkNo");
+        EXPECT_EQ(stockRows().at(0).DATE, 0);
+        list->closeButton()->click();
+    });
+    openStockListFromMainMenu(*session, nullptr);
+
+    const auto rows = stockRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].NAME.utf8(), "Молоко");
+    EXPECT_EQ(rows[0].SKLAD.utf8(), "Молочные");
+    EXPECT_EQ(rows[0].CALC, 5);
+    EXPECT_NEAR(rows[0].PRICE1, 18.1, 1e-9);
+    EXPECT_EQ(rows[0].NUMBER, 1);
+}
+
+TEST_F(GoodsWindowsTest, NewStockRowWithoutGroupGetsTheNotice)
+{
+    onModal("StockList", [&](QWidget* w) {
+        auto* list = static_cast<ListWindow*>(w);
+        onModal("StockRowForm", [&](QWidget* form) {
+            type(form, "VIN:NAME", QStringLiteral("Хлеб"));
+            sink.clear();
+            click(form, "ok");
+            ASSERT_EQ(sink.shown().size(), 1u);
+            EXPECT_EQ(sink.shown()[0].text, "Нужно обязательно заполнить поля:|группа и наименование товара");
+            EXPECT_EQ(sink.shown()[0].caption, "Ошибка");
+            // A package count of 10 000 is held at 300.
+            type(form, "VIN:SKLAD", QStringLiteral("Хлебные"));
+            type(form, "packQty", QStringLiteral("10000"));
+            EXPECT_EQ(textOf(form, "packQty"), QStringLiteral("300.00"));
+            click(form, "ok");
+        });
+        list->insertButton()->click();
+        EXPECT_EQ(list->model()->rowCount(), 1);
+        list->closeButton()->click();
+    });
+    openStockList(*session, nullptr);
+    ASSERT_EQ(stockRows().size(), 1u);
+    EXPECT_EQ(stockRows()[0].CALC_UNIT, 30000);
+}
+
+TEST_F(GoodsWindowsTest, VatIdentifierOutsideTheRangeClosesTheFormWithoutWriting)
+{
+    onModal("NdsForm", [&](QWidget* form) {
+        type(form, "NDS:LETTER", QStringLiteral(":"));
+    });
+    auto& t = store->open<store::NDS>();
+    t.clearBuffer();
+    EXPECT_EQ(runVatForm(*session, nullptr, Request::Insert), Response::Cancelled);
+    ASSERT_EQ(sink.shown().size(), 1u);
+    EXPECT_EQ(sink.shown()[0].text, "Допустимые значения 0 - 9 или A - Z|Повторите ввод!");
+    EXPECT_EQ(t.file().records(), 0);
+}
+
+} // namespace
+} // namespace zolvar::goods::ui::test
