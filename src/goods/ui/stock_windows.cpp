@@ -177,8 +177,12 @@ private:
         auto* w = new QWidget(this);
         auto* l = new QHBoxLayout(w);
         l->setContentsMargins(0, 0, 0, 0);
-        for (QWidget* x : widgets)
-            l->addWidget(x);
+        // The entry takes the room; the buttons beside it stay small.
+        for (QWidget* x : widgets) {
+            if (auto* b = qobject_cast<QPushButton*>(x); b && b->text() == QStringLiteral("..."))
+                b->setMaximumWidth(32);
+            l->addWidget(x, qobject_cast<QLineEdit*>(x) ? 1 : 0);
+        }
         return w;
     }
     void accepted(PictureEdit* f, void (StockRowEditor::*rule)())
