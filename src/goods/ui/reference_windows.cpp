@@ -63,6 +63,7 @@ Response openPickList(GoodsSession& s, QWidget* parent, std::uint8_t kind, Reque
     s.ctx.Group_ID = kind;
     ListWindow w(s.store, t, parent);
     w.setWindowTitle(QStringLiteral("Список"));
+    w.setObjectName(QStringLiteral("PickList"));
     w.setGlobals(&s.globals());
     w.setWheelScrolling(s.wheelScrolling);
     w.addTab({{}, {}, "LIS:KEY_GROUP", {}, std::string(kListFilter), "LIS:NAME"});
@@ -79,6 +80,7 @@ Response openGroupChoiceList(GoodsSession& s, QWidget* parent)
     auto& t = s.store.open<store::LSTTYPES>();
     ListWindow w(s.store, t, parent);
     w.setWindowTitle(QStringLiteral("Выбери группу товара из списка"));
+    w.setObjectName(QStringLiteral("GroupChoiceList"));
     w.setGlobals(&s.globals());
     w.addTab({{}, {}, "LIS:KEY_ID", {}, std::string(kListFilter), "LIS:NAME"});
     w.setColumns({{QStringLiteral("Название"), "LIS:NAME", "s30", {}, false}});
@@ -96,10 +98,12 @@ Response runListEntryForm(GoodsSession& s, QWidget* parent, Request request)
         startNewListEntry(t.rec(), s.ctx);
     FormWindow form(s.store, t, request, parent);
     form.setWindowTitle(QStringLiteral("Введи или выбери из списка"));
+    form.setObjectName(QStringLiteral("ListEntryForm"));
     form.addField("LIS:NAME", QStringLiteral("Название:"), "s30");
     if (entryNameIsChosen(t.rec().GROUP_ID)) {
         form.setFieldEnabled("LIS:NAME", false);
         auto* choose = new QPushButton(QStringLiteral("Выбрать"), &form);
+        choose->setObjectName(QStringLiteral("choose"));
         choose->setToolTip(QStringLiteral("выбор из списка групп товара"));
         form.addRow({}, choose);
         QObject::connect(choose, &QPushButton::clicked, &form, [&] {
@@ -170,12 +174,14 @@ Response runRateForm(GoodsSession& s, QWidget* parent, Request request)
         startNewRate(t.rec(), s.workDate);
     FormWindow form(s.store, t, request, parent);
     form.setWindowTitle(QStringLiteral("Курс валюты"));
+    form.setObjectName(QStringLiteral("RateForm"));
     auto* box = new QGroupBox(QStringLiteral("Валюта"), &form);
     box->setToolTip(QStringLiteral("Усл.обозначение валюты"));
     auto* boxLayout = new QHBoxLayout(box);
     auto* letters = new QButtonGroup(&form);
     for (std::size_t i = 0; i < kCurrencyLetters.size(); ++i) {
         auto* b = new QRadioButton(QString(QChar(kCurrencyLetters[i])), box);
+        b->setObjectName(QStringLiteral("letter") + QChar(kCurrencyLetters[i]));
         letters->addButton(b, static_cast<int>(i));
         boxLayout->addWidget(b);
     }

@@ -1,0 +1,180 @@
+// The reference list forms: the rate form's letters and names, its duplicate-key warning,
+// and a price-list group entry taking its name from the goods-group list.
+
+#include "goods/reference_rules.h"
+#include "goods/ui/goods_session.h"
+#include "goods/ui/reference_windows.h"
+#include "platform/codepage.h"
+#include "runtime/date.h"
+#include "runtime/ui/form_window.h"
+#include "runtime/ui/list_window.h"
+#include "runtime/ui/picture_edit.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace zolvar::goods::ui::test {
+namespace {
+
+using runtime::ui::FormWindow;
+using runtime::ui::ListWindow;
+using runtime::ui::PictureEdit;
+
+void onModal(const QString& name, std::function<void(QWidget*)> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, action] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != name || !w->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(w);
+    });
+    timer->start();
+}
+
+PictureEdit* entry(QWidget* form, std::string_view field)
+{
+    for (auto* e : form->findChildren<PictureEdit*>())
+        if (e->field().name == field)
+            return e;
+    return nullptr;
+}
+
+class ReferenceWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        store = std::make_unique<store::DataStore>(dir.path(), sink, wait);
+        store->loadSettings();
+        store->setYear(2008);
+        session = std::make_unique<GoodsSession>(*store, ctx);
+        session->workDate = runtime::makeDate(2008, 3, 15);
+    }
+
+    std::vector<store::LSTTYPES> entries()
+    {
+        std::vector<store::LSTTYPES> out;
+        platform::isam::IsamFile f(store::LSTTYPES::layout());
+        auto& t = store->open<store::LSTTYPES>();
+        f.open(store->hostPath(t).string(), platform::isam::ReadWriteShared, "");
+        store::LSTTYPES r{};
+        f.setBefore(-1);
+        while (f.next(&r) == 0)
+            out.push_back(r);
+        return out;
+    }
+
+    zolvar::test::TempDir dir;
+    store::RecordingMessageSink sink;
+    store::RecordingWaitNotice wait;
+    std::unique_ptr<store::DataStore> store;
+    GoodsContext ctx;
+    std::unique_ptr<GoodsSession> session;
+};
+
+TEST_F(ReferenceWindowsTest, RateFormNamesFixedLettersAndKeepsATypedName)
+{
+    auto& t = store->open<store::VALUTA>();
+    onModal("RateForm", [&](QWidget* form) {
+        PictureEdit* name = entry(form, "VAL:NAME");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), QStringLiteral("Доллар"));
+        EXPECT_FALSE(name->isEnabled());
+        form->findChild<QRadioButton*>(QStringLiteral("letterP"))->click();
+        EXPECT_EQ(name->text(), QString());
+        EXPECT_TRUE(name->isEnabled());
+        name->setText(QStringLiteral("Фунт"));
+        entry(form, "VAL:CURS")->setText(QStringLiteral("55.5"));
+        static_cast<FormWindow*>(form)->okButton()->click();
+    });
+    t.clearBuffer();
+    ASSERT_EQ(runRateForm(*session, nullptr, Request::Insert), Response::Completed);
+
+    // Opened again, the typed name of the fourth letter stays; a fixed letter replaces it.
+    store::VALUTA key{};
+    key.VALUTA = "P";
+    key.DATE = session->workDate;
+    ASSERT_EQ(t.file().get(t.layout().keyIndex("VAL:KEY_VALUT"), &key), 0);
+    std::memcpy(t.buffer(), &key, sizeof key);
+    EXPECT_EQ(t.rec().CURS, 55.5);
+    onModal("RateForm", [&](QWidget* form) {
+        PictureEdit* name = entry(form, "VAL:NAME");
+        EXPECT_EQ(name->text(), QStringLiteral("Фунт"));
+        EXPECT_TRUE(name->isEnabled());
+        form->findChild<QRadioButton*>(QStringLiteral("letterE"))->click();
+        EXPECT_EQ(name->text(), QStringLiteral("ЕВРО"));
+        static_cast<FormWindow*>(form)->cancelButton()->click();
+    });
+    runRateForm(*session, nullptr, Request::Change);
+
+    // A second dollar rate on the same date is refused and the form stays open.
+    store::VALUTA dollar{};
+    startNewRate(dollar, session->workDate);
+    dollar.NAME.setUtf8("Доллар США"); // only the currency and date repeat
+    ASSERT_EQ(t.file().add(&dollar), 0);
+    sink.clear();
+    onModal("RateForm", [&](QWidget* form) {
+        static_cast<FormWindow*>(form)->okButton()->click();
+        EXPECT_TRUE(form->isVisible());
+        static_cast<FormWindow*>(form)->cancelButton()->click();
+    });
+    t.clearBuffer();
+    EXPECT_EQ(runRateForm(*session, nullptr, Request::Insert), Response::Cancelled);
+    ASSERT_FALSE(sink.shown().empty());
+    EXPECT_EQ(sink.shown()[0].code, 24);
+    EXPECT_NE(sink.shown()[0].text.find("[валюта - дата]"), std::string::npos) << sink.shown()[0].text;
+    EXPECT_EQ(t.file().records(), 2);
+}
+
+TEST_F(ReferenceWindowsTest, PriceListGroupEntryTakesTheChosenGoodsGroupAndNothingElse)
+{
+    auto& t = store->open<store::LSTTYPES>();
+    for (auto [kind, name] : {std::pair{kListGoodsGroups, "Молочные"}, std::pair{kListPriceGroups, "Старая"}}) {
+        store::LSTTYPES r{};
+        r.GROUP_ID = kind;
+        r.NAME.setUtf8(name);
+        ASSERT_EQ(t.file().add(&r), 0);
+    }
+    // The price-list entry is the current record, as the list leaves it for a change.
+    t.file().setBefore(-1);
+    ASSERT_EQ(t.file().next(t.buffer()), 0);
+    ASSERT_EQ(t.file().next(t.buffer()), 0);
+    ASSERT_EQ(t.rec().GROUP_ID, kListPriceGroups);
+    ctx.Group_ID = kListPriceGroups;
+
+    onModal("ListEntryForm", [&](QWidget* form) {
+        EXPECT_FALSE(entry(form, "LIS:NAME")->isEnabled());
+        onModal("GroupChoiceList", [&](QWidget* w) {
+            auto* list = static_cast<ListWindow*>(w);
+            ASSERT_EQ(list->model()->rowCount(), 1); // only the goods groups
+            list->setCurrentRow(0);
+            list->selectButton()->click();
+        });
+        form->findChild<QPushButton*>(QStringLiteral("choose"))->click();
+        EXPECT_EQ(entry(form, "LIS:NAME")->text(), QStringLiteral("Молочные"));
+        EXPECT_EQ(ctx.Group_ID, kListPriceGroups);
+        static_cast<FormWindow*>(form)->okButton()->click();
+    });
+    EXPECT_EQ(runListEntryForm(*session, nullptr, Request::Change), Response::Completed);
+
+    const auto all = entries();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].GROUP_ID, kListGoodsGroups); // the goods group itself is untouched
+    EXPECT_EQ(all[0].NAME.utf8(), "Молочные");
+    EXPECT_EQ(all[1].GROUP_ID, kListPriceGroups);
+    EXPECT_EQ(all[1].NAME.utf8(), "Молочные");
+}
+
+} // namespace
+} // namespace zolvar::goods::ui::test
