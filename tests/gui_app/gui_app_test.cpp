@@ -111,9 +111,10 @@ TEST_F(GuiAppTest, StartWindowLoginsEndWithTheirExitCodes)
         std::filesystem::create_directories(dir.path());
         sink.clear();
         makeFirm(c.chief, c.storekeeper);
-        bool focusOnContinue = false;
+        std::string focused = "none";
         const int code = start([&](ui::StartWindow& w) {
-            focusOnContinue = QApplication::focusWidget() == w.continueButton() || w.continueButton()->hasFocus();
+            if (QWidget* f = w.focusWidget())
+                focused = f->objectName().toStdString();
             if (w.passwordEntry()->isVisible())
                 QTest::keyClicks(w.passwordEntry(), c.typed);
             if (std::string_view(c.button) == "continue")
@@ -125,7 +126,9 @@ TEST_F(GuiAppTest, StartWindowLoginsEndWithTheirExitCodes)
         });
         EXPECT_EQ(code, c.exitCode);
         EXPECT_TRUE(sink.shown().empty());
-        EXPECT_EQ(passwordWasVisible, !c.chief.empty() || !c.storekeeper.empty());
+        const bool hasPassword = !c.chief.empty() || !c.storekeeper.empty();
+        EXPECT_EQ(passwordWasVisible, hasPassword);
+        EXPECT_EQ(focused, hasPassword ? "password" : "continue");
     }
 }
 
@@ -156,8 +159,9 @@ TEST_F(GuiAppTest, StorekeeperGetsTheReducedMainWindow)
     for (const char* key : {"firm", "stock", "cashreport", "clients", "goods", "money", "backup", "analysis", "balances"}) {
         SCOPED_TRACE(key);
         EXPECT_FALSE(window->command(key)->isEnabled());
-        if (QAction* tool = window->toolbarButton(key))
+        if (QAction* tool = window->toolbarButton(key)) {
             EXPECT_FALSE(tool->isVisible());
+        }
     }
     for (const char* key : {"sales", "receipts"})
         EXPECT_TRUE(window->toolbarButton(key)->isVisible()) << key;
@@ -227,6 +231,58 @@ TEST_F(GuiAppTest, ClosingWritesTheSettingsAndTheWindowPosition)
     EXPECT_TRUE(profile.contains("MainMenu", "XPosit"));
     EXPECT_EQ(profile.read("MainMenu", "Maximize"), "No");
     EXPECT_FALSE(store->table("ASSORT")->isOpen());
+}
+
+TEST_F(GuiAppTest, ProgramsThatCannotStartLeaveTheMainWindowWorking)
+{
+    openMainWindow();
+    window->show();
+    for (const char* key : {"newyear", "analysis", "pricetags"}) {
+        sink.clear();
+        window->command(key)->trigger();
+        ASSERT_EQ(sink.shown().size(), 1u) << key;
+        EXPECT_EQ(sink.shown()[0].caption, "Ошибка");
+        EXPECT_TRUE(window->isVisible()) << key;
+    }
+
+    // Backup: "No" changes nothing; "Yes" with an archiver that is not there tells so and
+    // opens the tables again.
+    sink.clear();
+    sink.script({store::Button::No});
+    window->command("backup")->trigger();
+    EXPECT_TRUE(store->table("ASSORT")->isOpen());
+    store->profile().write("Archive", "Backup", "NoSuchArchiver.exe a ");
+    sink.clear();
+    sink.script({store::Button::Yes});
+    window->command("backup")->trigger();
+    ASSERT_EQ(sink.shown().size(), 2u);
+    EXPECT_EQ(sink.shown()[0].caption, "Предупреждение");
+    EXPECT_EQ(sink.shown()[0].defaultButton, store::Button::No);
+    EXPECT_EQ(sink.shown()[1].caption, "Ошибка");
+    EXPECT_FALSE(window->endedByBackup());
+    EXPECT_TRUE(store->table("ASSORT")->isOpen());
+}
+
+TEST_F(GuiAppTest, BackupClosesTheTablesStartsTheArchiverAndEndsWithoutSaving)
+{
+    openMainWindow();
+    // A stand-in archiver that records its arguments. Device A: is not mapped here, so the
+    // archive path points where nothing exists and the real archiver would refuse it.
+    const std::filesystem::path bin = dir / "bin";
+    std::filesystem::create_directories(bin);
+    zolvar::test::writeFile(bin / "rar", "#!/bin/sh\necho \"$@\" > \"" + (dir / "args.txt").string() + "\"\n");
+    std::filesystem::permissions(bin / "rar", std::filesystem::perms::owner_all);
+    window = std::make_unique<ui::MainWindow>(*frame, sink, std::vector<std::filesystem::path>{bin});
+    window->show();
+    sink.script({store::Button::Yes});
+    window->command("backup")->trigger();
+    EXPECT_TRUE(window->endedByBackup());
+    EXPECT_FALSE(store->table("ASSORT")->isOpen());
+    EXPECT_FALSE(store->profile().contains("MainMenu", "XPosit")) << "nothing else is saved";
+    for (int i = 0; i < 100 && !std::filesystem::exists(dir / "args.txt"); ++i)
+        QTest::qWait(50);
+    EXPECT_EQ(zolvar::test::readFile(dir / "args.txt"),
+              "a -wC:\\ ljpd@rzvrozc.dls /nonexistent-drive-A/d2026 DATA2026/*.*\n");
 }
 
 class GuiFirmTest : public GuiAppTest {

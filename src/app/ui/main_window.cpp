@@ -2,6 +2,7 @@
 
 #include "app/app_settings.h"
 #include "app/product.h"
+#include "app/startup.h"
 #include "app/ui/firm_form.h"
 #include "app/firm_editor.h"
 #include "platform/codepage.h"
@@ -160,9 +161,9 @@ void MainWindow::buildCommands()
     connect(m_commands["analysis"], &QAction::triggered, this, [this] { startProgram("zolvanlz.exe "); });
     connect(m_commands["news"], &QAction::triggered, this, &MainWindow::news);
     connect(m_commands["about"], &QAction::triggered, this, &MainWindow::about);
-    connect(m_commands["firm"], &QAction::triggered, this, &MainWindow::openFirm);
+    connect(m_commands["firm"], &QAction::triggered, this, [this] { guarded([this] { openFirm(); }); });
     connect(m_commands["printer"], &QAction::triggered, this, &MainWindow::choosePrinter);
-    connect(m_commands["backup"], &QAction::triggered, this, &MainWindow::backup);
+    connect(m_commands["backup"], &QAction::triggered, this, [this] { guarded([this] { backup(); }); });
     connect(m_commands["newyear"], &QAction::triggered, this, &MainWindow::newYear);
     connect(m_commands["exit"], &QAction::triggered, this, &MainWindow::close);
 }
@@ -408,6 +409,33 @@ void MainWindow::deviceEntered()
     showContext();
 }
 
+template <class F>
+void MainWindow::guarded(F&& command)
+{
+    try {
+        command();
+    } catch (const store::StopProgram&) {
+        stopProgram();
+    }
+}
+
+void MainWindow::stopProgram()
+{
+    m_stopped = true;
+    close();
+    QCoreApplication::exit(ExitStopped);
+}
+
+void MainWindow::error(const std::string& text)
+{
+    store::Message m;
+    m.text = text;
+    m.caption = "Ошибка";
+    m.buttons = {store::Button::Ok};
+    m.icon = store::Icon::Exclamation;
+    m_messages.show(m);
+}
+
 void MainWindow::setNormal()
 {
     setNormalValues(m_ctx);
@@ -420,7 +448,7 @@ void MainWindow::startProgram(const std::string& commandLine)
     auto& store = m_frame.store();
     const auto r = platform::startDetached(commandLine, store.paths(), store.workDir(), m_programDirs);
     if (!r.started)
-        runtime::ui::showError(this, QStringLiteral("Не удалось запустить программу|") + QString::fromStdString(r.error));
+        error("|Не удалось запустить программу|" + r.error);
 }
 
 void MainWindow::openFirm()
@@ -456,7 +484,7 @@ void MainWindow::backup()
     const auto r = platform::startDetached(m_frame.backupCommandLine(), store.paths(), store.workDir(), m_programDirs);
     if (!r.started) {
         // Nothing was archived: the work goes on, with the tables opened again.
-        runtime::ui::showError(this, QStringLiteral("Не удалось запустить архиватор|") + QString::fromStdString(r.error));
+        error("|Не удалось запустить архиватор|" + r.error);
         for (std::string_view label : MainFrame::keptTables())
             store.open(*store.table(label));
         return;
@@ -470,7 +498,7 @@ void MainWindow::newYear()
     auto& store = m_frame.store();
     const auto r = platform::startDetached("newyear.exe ", store.paths(), store.workDir(), m_programDirs);
     if (!r.started) {
-        runtime::ui::showError(this, QStringLiteral("Не удалось запустить программу|") + QString::fromStdString(r.error));
+        error("|Не удалось запустить программу|" + r.error);
         return;
     }
     close();
@@ -509,22 +537,25 @@ void MainWindow::news()
     connect(buttons, &QDialogButtonBox::rejected, &viewer, &QDialog::reject);
     layout->addWidget(buttons);
     viewer.resize(640, 480);
+    auto& profile = m_frame.store().profile();
+    runtime::ui::restoreWindowPosition(viewer, profile, "ViewTextFile", true);
     viewer.exec();
+    runtime::ui::saveWindowPosition(viewer, profile, "ViewTextFile");
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_closed) {
         m_closed = true;
-        if (m_backupEnded) {
-            // The archiver is running over the closed tables: nothing else is written.
+        if (m_backupEnded || m_stopped) {
+            // The archiver is running over the closed tables, or a stopping message forbids
+            // any further write: nothing else is written.
         } else {
             // An entry still being typed in counts as entered.
             m_ctx.nds = m_nds->value();
             geometryEntered();
             if (!m_frame.close())
-                runtime::ui::showError(this, QStringLiteral("Не удалось сохранить настройки в файле ") +
-                                                 QString::fromStdString(m_frame.store().profile().filePath().string()));
+                error("|Не удалось сохранить настройки в файле|" + m_frame.store().profile().filePath().string());
             runtime::ui::saveWindowPosition(*this, m_frame.store().profile(), "MainMenu");
         }
     }

@@ -72,6 +72,13 @@ private:
     void geometryEntered();
     void deviceEntered();
     void setNormal();
+    /** Run a command; a stopping message of the file access layer inside it ends the program
+     *  (exit code 3) without writing anything more. */
+    template <class F>
+    void guarded(F&& command);
+    void stopProgram();
+    /** An error box (caption "Ошибка") through the message sink; text UTF-8. */
+    void error(const std::string& text);
 
     MainFrame& m_frame;
     WorkingContext& m_ctx;
@@ -90,6 +97,7 @@ private:
     std::optional<store::FIRMA> m_lastSavedFirm;
     bool m_backupEnded = false;
     bool m_closed = false;
+    bool m_stopped = false;
 };
 
 } // namespace zolvar::app::ui
