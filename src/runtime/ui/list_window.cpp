@@ -417,7 +417,7 @@ void ListWindow::onScroll(int value)
 void ListWindow::locateTyped()
 {
     m_locatorLabel->setText(m_locatorText);
-    if (m_locatorField < 0)
+    if (m_locatorField < 0 || m_model->key() < 0)
         return;
     const auto& layout = m_table.layout();
     const auto& f = layout.fields[m_locatorField];
