@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
@@ -166,6 +167,16 @@ void MainWindow::buildCommands()
     connect(m_commands["backup"], &QAction::triggered, this, [this] { guarded([this] { backup(); }); });
     connect(m_commands["newyear"], &QAction::triggered, this, &MainWindow::newYear);
     connect(m_commands["exit"], &QAction::triggered, this, &MainWindow::close);
+
+    // F10 reaches the menu bar from the keyboard, as in the programs accounting people know.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] {
+        const auto actions = menuBar()->actions();
+        if (!actions.isEmpty()) {
+            menuBar()->setFocus(Qt::ShortcutFocusReason);
+            menuBar()->setActiveAction(actions.first());
+        }
+    });
 }
 
 void MainWindow::buildToolbar()
