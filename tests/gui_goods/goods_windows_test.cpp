@@ -286,3 +286,37 @@ TEST_F(GoodsWindowsTest, VatIdentifierOutsideTheRangeClosesTheFormWithoutWriting
 
 } // namespace
 } // namespace zolvar::goods::ui::test
+
+namespace zolvar::goods::ui::test {
+namespace {
+
+TEST_F(GoodsWindowsTest, GroupTabShowsTheChosenGroupAndTheListOpensOnTheLastName)
+{
+    auto& t = store->open<store::VINAP>();
+    for (auto [group, name] : {std::pair{"Молочные", "Сыр"}, std::pair{"Хлебные", "Батон"},
+                               std::pair{"МОЛОЧНЫЕ", "Кефир"}, std::pair{"Молочные", "Молоко"}}) {
+        store::VINAP v{};
+        v.SKLAD.setUtf8(group);
+        v.NAME.setUtf8(name);
+        ASSERT_EQ(t.file().add(&v), 0);
+    }
+    ctx.Groups.setUtf8("молочные");
+    ctx.lastGoodsName = platform::cp1251::fromUtf8("Молоко");
+    onModal("StockList", [&](QWidget* w) {
+        auto* list = static_cast<ListWindow*>(w);
+        waitFor([&] { return list->currentRow() == 1; });
+        ASSERT_EQ(list->model()->rowCount(), 3);
+        auto name = [&](int row) { return static_cast<const store::VINAP*>(list->model()->record(row))->NAME.utf8(); };
+        EXPECT_EQ(name(0), "Кефир");
+        EXPECT_EQ(name(1), "Молоко");
+        EXPECT_EQ(name(2), "Сыр");
+        EXPECT_EQ(list->currentRow(), 1);
+        list->setCurrentTab(1);
+        EXPECT_EQ(list->model()->rowCount(), 4);
+        list->closeButton()->click();
+    });
+    openStockList(*session, nullptr);
+}
+
+} // namespace
+} // namespace zolvar::goods::ui::test

@@ -371,10 +371,20 @@ Response openGoodsCatalogue(GoodsSession& s, QWidget* parent, Request request)
     w.setWindowTitle(QStringLiteral("Карточки на товар"));
     w.setGlobals(&s.globals());
     w.setWheelScrolling(s.wheelScrolling);
-    for (const ListTab& tab : kCardTabs)
-        w.addTab({QString::fromUtf8(tab.title.data(), static_cast<qsizetype>(tab.title.size())),
-                  QString::fromUtf8(tab.tip.data(), static_cast<qsizetype>(tab.tip.size())), std::string(tab.key),
-                  {}, std::string(tab.filter), std::string(tab.locatorField)});
+    for (const ListTab& tab : kCardTabs) {
+        runtime::ui::ListTab decl{QString::fromUtf8(tab.title.data(), static_cast<qsizetype>(tab.title.size())),
+                                  QString::fromUtf8(tab.tip.data(), static_cast<qsizetype>(tab.tip.size())),
+                                  std::string(tab.key), {}, std::string(tab.filter), std::string(tab.locatorField)};
+        if (&tab == &cardTab(CardTab::Group) && !s.ctx.Groups.empty()) {
+            // One group chosen: read that group's run of the group key (group, name) instead
+            // of filtering the whole catalogue; the order within the group is the same.
+            const runtime::FixedString<30> group = s.ctx.Groups;
+            decl.key = "ASS:KEY_GROUP";
+            decl.range.components = 1;
+            decl.range.from = [group](void* rec) { static_cast<store::ASSORT*>(rec)->GROUP = group.view(); };
+        }
+        w.addTab(std::move(decl));
+    }
     std::string price = s.pricePicture;
     if (!price.empty() && price.front() == '@')
         price.erase(0, 1);
@@ -400,10 +410,15 @@ Response openGoodsCatalogue(GoodsSession& s, QWidget* parent, Request request)
                      });
 
     bool duplicate = false;
+    std::vector<std::pair<QCheckBox*, bool*>> flags;
     w.setForm([&](Request r) {
         const bool dup = duplicate && r == Request::Insert;
         duplicate = false;
-        return runCardForm(s, &w, r, dup && s.hasDuplicateSource ? &s.duplicateSource : nullptr);
+        const Response response = runCardForm(s, &w, r, dup && s.hasDuplicateSource ? &s.duplicateSource : nullptr);
+        // The card form has rounding boxes of its own.
+        for (auto [box, value] : flags)
+            box->setChecked(*value);
+        return response;
     });
 
     auto* settings = new QPushButton(QStringLiteral("Установить"), &w);
@@ -450,6 +465,7 @@ Response openGoodsCatalogue(GoodsSession& s, QWidget* parent, Request request)
         box->setChecked(*value);
         QObject::connect(box, &QCheckBox::toggled, &w, [value](bool on) { *value = on; });
         w.footer()->addWidget(box);
+        flags.emplace_back(box, value);
     };
     flag("цена в валюте", "автоматический пересчет цен, ввод закуп.цены в валюте", &s.ctx.InValuta, "inValuta");
     flag("наценка", "автоматический расчет цены продажи", &s.ctx.Markup, "markup");

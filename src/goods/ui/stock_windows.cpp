@@ -361,9 +361,19 @@ Response openStockList(GoodsSession& s, QWidget* parent, Request request)
     w.setWindowTitle(QStringLiteral("Ассортимент товара на складе"));
     w.setGlobals(&s.globals());
     w.setWheelScrolling(s.wheelScrolling);
-    for (const ListTab& tab : kStockTabs)
-        w.addTab({qu(tab.title), qu(tab.tip), std::string(tab.key), {}, std::string(tab.filter),
-                  std::string(tab.locatorField)});
+    for (const ListTab& tab : kStockTabs) {
+        runtime::ui::ListTab decl{qu(tab.title), qu(tab.tip), std::string(tab.key), {}, std::string(tab.filter),
+                                  std::string(tab.locatorField)};
+        if (&tab == &stockTab(StockTab::Group) && !s.ctx.Groups.empty()) {
+            // One group chosen: read that group's run of the group key instead of filtering a
+            // register of any size; within the group the rows still come by name.
+            const runtime::FixedString<30> group = s.ctx.Groups;
+            decl.key = "VIN:KEY_HOST";
+            decl.range.components = 1;
+            decl.range.from = [group](void* rec) { static_cast<store::VINAP*>(rec)->SKLAD = group.view(); };
+        }
+        w.addTab(std::move(decl));
+    }
     const std::string price = bare(s.pricePicture);
     const std::string qty = bare(s.quantityPicture);
     ListColumn unit{QStringLiteral("Е.И."), {}, "s5",
@@ -525,12 +535,22 @@ Response openStockList(GoodsSession& s, QWidget* parent, Request request)
 
     w.setRequest(request);
     w.resize(980, 560);
-    // Open on the goods name used last.
-    QTimer::singleShot(0, &w, [&] {
-        if (s.ctx.lastGoodsName.empty() || w.currentTab() == static_cast<int>(StockTab::AllByGroup))
+    // Open on the goods name used last: on the first page when it is there, else where the
+    // key puts it.
+    // (Taken now: highlighting the first row when the list starts makes that row's name the
+    // last-used one.)
+    const std::string lastName = s.ctx.lastGoodsName;
+    QTimer::singleShot(0, &w, [&, lastName] {
+        if (lastName.empty() || w.currentTab() == static_cast<int>(StockTab::AllByGroup))
             return;
         store::VINAP at{};
-        at.NAME = s.ctx.lastGoodsName;
+        at.NAME = lastName;
+        for (int i = 0; i < w.model()->rowCount(); ++i) {
+            if (static_cast<const store::VINAP*>(w.model()->record(i))->NAME == at.NAME) {
+                w.setCurrentRow(i);
+                return;
+            }
+        }
         w.setCurrentRow(w.model()->locate(&at));
     });
     w.exec();
