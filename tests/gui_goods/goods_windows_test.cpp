@@ -320,3 +320,43 @@ TEST_F(GoodsWindowsTest, GroupTabShowsTheChosenGroupAndTheListOpensOnTheLastName
 
 } // namespace
 } // namespace zolvar::goods::ui::test
+
+namespace zolvar::goods::ui::test {
+namespace {
+
+TEST_F(GoodsWindowsTest, CountOnACardWithoutPurchasePriceKeepsTheFactorsAndOpensTheSettings)
+{
+    auto& t = store->open<store::ASSORT>();
+    store::ASSORT card{};
+    card.ASSID = 1;
+    card.NAME.setUtf8("Подарок");
+    card.PRICE1 = 50;
+    ASSERT_EQ(t.file().add(&card), 0);
+    ctx.CTorg = 2.5;
+    ctx.COpt = 2;
+
+    onModal("GoodsCatalogue", [&](QWidget* w) {
+        auto* list = static_cast<ListWindow*>(w);
+        list->setCurrentTab(1);
+        list->setCurrentRow(0);
+        onModal("PricingSettings", [&](QWidget* settings) {
+            // The window reads the settings written by "Считать": the factors stayed.
+            EXPECT_EQ(textOf(settings, "ctorg"), QStringLiteral("2.500"));
+            EXPECT_EQ(textOf(settings, "copt"), QStringLiteral("2.000"));
+            EXPECT_EQ(textOf(settings, "round"), QStringLiteral("0.100"));
+            type(settings, "round", QStringLiteral("0.5"));
+            click(settings, "exit");
+        });
+        click(list, "count");
+        list->closeButton()->click();
+    });
+    openGoodsCatalogue(*session, nullptr);
+    EXPECT_EQ(store->profile().read("Other", "CTORG"), "2.5");
+    EXPECT_EQ(store->profile().read("Other", "COPT"), "2");
+    EXPECT_EQ(store->profile().read("Other", "ROUND"), "0.5");
+    EXPECT_EQ(store->profile().read("Other", "Valut"), ""); // no rate at all: the lookup found none
+    EXPECT_EQ(ctx.Curs, 0);
+}
+
+} // namespace
+} // namespace zolvar::goods::ui::test

@@ -309,6 +309,9 @@ void openPricingSettings(GoodsSession& s, QWidget* parent)
     auto* ctorg = new ValueEdit("n_6.3B", &w);
     auto* copt = new ValueEdit("n_6.3B", &w);
     auto* round = new ValueEdit("n_6.3", &w);
+    ctorg->setObjectName(QStringLiteral("ctorg"));
+    copt->setObjectName(QStringLiteral("copt"));
+    round->setObjectName(QStringLiteral("round"));
     auto* name = new QLabel(&w);
     auto* curs = new QLabel(&w);
     auto* choose = new QPushButton(QStringLiteral("Выбрать"), &w);
