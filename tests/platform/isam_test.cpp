@@ -432,3 +432,35 @@ TEST_F(Fixture, ADamagedIndexPageIsNoticedOnReadAndRepairedByBuild)
     ASSERT_EQ(f.open(path, isam::ReadWriteShared, "secret"), isam::NoError);
     EXPECT_EQ(walk(f, keyOf("KEY_HOST")).size(), 3000u);
 }
+
+TEST_F(Fixture, UpdatingEveryRecordOfAWalkVisitsEachOnceEvenWhenKeysMove)
+{
+    IsamFile f(store::VINAP::layout());
+    ASSERT_EQ(f.open(path, isam::ReadWriteShared, "secret"), isam::NoError);
+    ASSERT_EQ(f.stream(), isam::NoError);
+    for (int i = 0; i < 500; ++i) {
+        auto r = row("g", "n" + std::to_string(1000 + i), i);
+        ASSERT_EQ(f.add(&r), isam::NoError);
+    }
+    // A mark on every record (key unchanged), then a rename that moves each record backwards
+    // in the key: both passes see every record exactly once.
+    store::VINAP r;
+    f.setBefore(keyOf("KEY_NAME"));
+    int seen = 0;
+    while (f.next(&r) == isam::NoError) {
+        r.DATE = 1;
+        ASSERT_EQ(f.put(&r), isam::NoError);
+        ++seen;
+    }
+    EXPECT_EQ(seen, 500);
+    f.setBefore(keyOf("KEY_NAME"));
+    seen = 0;
+    while (f.next(&r) == isam::NoError) {
+        ASSERT_EQ(r.DATE, 1);
+        r.NAME.assign("a" + r.NAME.str());
+        ASSERT_EQ(f.put(&r), isam::NoError);
+        ++seen;
+    }
+    ASSERT_EQ(f.flush(), isam::NoError);
+    EXPECT_EQ(seen, 500);
+}

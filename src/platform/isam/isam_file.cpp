@@ -155,7 +155,7 @@ struct IsamFile::Impl {
 
     int fetchPage(Error& err, int dir);
     int step(Error& err, void* rec, int dir);
-    int afterWrite(Error& err);
+    int afterWrite(Error& err, bool keepPage = false);
     int writeFailed(Error& err, int rc);
 
     // A damaged page seen at any time marks the file, so the next open rebuilds its keys
@@ -1030,10 +1030,14 @@ std::string duplicateKeyName(const RecordLayout& layout, std::string_view msg)
 
 } // namespace
 
-int IsamFile::Impl::afterWrite(Error& err)
+int IsamFile::Impl::afterWrite(Error& err, bool keepPage)
 {
     Impl& d = *this;
-    d.dropCache();
+    // The rows fetched ahead of the walk stay valid when the write touched only the record the
+    // walk stands on and left its place in the key: a pass that marks every record then reads
+    // page by page instead of once per record.
+    if (!keepPage)
+        d.dropCache();
     if (d.streaming && ++d.streamWrites >= kStreamBatch) {
         d.streamWrites = 0;
         char* msg = nullptr;
@@ -1122,11 +1126,20 @@ int IsamFile::put(const void* rec)
         return m_error.code;
     }
     ++d.curVer;
+    const bool walkStandsHere = d.pos == Impl::Pos::AtRecord && d.posId == d.curId;
+    bool samePlace = walkStandsHere;
+    if (samePlace && d.key >= 0 && d.curImage.size() == m_layout.structSize) {
+        for (std::uint8_t c : m_layout.keys[static_cast<std::size_t>(d.key)].parts()) {
+            const FieldDesc& f = m_layout.fields[c];
+            if (std::memcmp(d.curImage.data() + f.offset, p + f.offset, f.width) != 0)
+                samePlace = false;
+        }
+    }
     d.curImage.assign(p, p + m_layout.structSize);
     // The walk goes on from the record where it now stands in the key.
-    if (d.pos == Impl::Pos::AtRecord && d.posId == d.curId)
+    if (walkStandsHere)
         d.posImage = d.curImage;
-    return d.afterWrite(m_error);
+    return d.afterWrite(m_error, samePlace);
 }
 
 int IsamFile::erase()
@@ -1152,9 +1165,11 @@ int IsamFile::erase()
         m_error.code = RecordChanged;
         return m_error.code;
     }
-    // The walk position stays where the record was, so next() goes on with its successor.
+    // The walk position stays where the record was, so next() goes on with its successor; the
+    // rows fetched ahead of it are untouched.
+    const bool walkStandsHere = d.pos == Impl::Pos::AtRecord && d.posId == d.curId;
     d.curId = 0;
-    return d.afterWrite(m_error);
+    return d.afterWrite(m_error, walkStandsHere);
 }
 
 std::int64_t IsamFile::records()
