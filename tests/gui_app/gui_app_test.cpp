@@ -10,9 +10,11 @@
 #include "app/ui/start_window.h"
 #include "platform/codepage.h"
 #include "runtime/date.h"
+#include "runtime/ui/list_window.h"
 #include "store/data_store.h"
 #include "support/test_support.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -283,6 +285,52 @@ TEST_F(GuiAppTest, BackupClosesTheTablesStartsTheArchiverAndEndsWithoutSaving)
         QTest::qWait(50);
     EXPECT_EQ(zolvar::test::readFile(dir / "args.txt"),
               "a -wC:\\ ljpd@rzvrozc.dls /nonexistent-drive-A/d2026 DATA2026/*.*\n");
+}
+
+TEST_F(GuiAppTest, GoodsGroupFilterIsPickedFromListFourAndClearedByCancel)
+{
+    openMainWindow();
+    auto& lists = store->open<store::LSTTYPES>();
+    for (auto [name, kind] : {std::pair{"Продукты"_cp, 4}, std::pair{"Прочее"_cp, 7}}) {
+        lists.clearBuffer();
+        lists.rec().NAME = name;
+        lists.rec().GROUP_ID = static_cast<std::uint8_t>(kind);
+        ASSERT_EQ(lists.file().add(lists.buffer()), 0);
+    }
+    window->show();
+    auto* group = static_cast<QAbstractButton*>(window->control("group"));
+    // Acts on the pick list once it is up; a list that never shows cannot hang the test.
+    const auto answerList = [](bool pick) {
+        auto* timer = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, [timer, tries, pick] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* list = qobject_cast<runtime::ui::ListWindow*>(w);
+                if (list && list->isVisible()) {
+                    if (pick)
+                        list->selectRecord();
+                    else
+                        list->reject();
+                    timer->deleteLater();
+                    timer->stop();
+                    return;
+                }
+            }
+            if (++*tries > 100) {
+                timer->stop();
+                timer->deleteLater();
+            }
+        });
+        timer->start(50);
+    };
+    answerList(true);
+    group->click();
+    EXPECT_EQ(ctx.groups, "Продукты"_cp);
+    EXPECT_EQ(window->findChild<QLabel*>("groupName")->text(), QStringLiteral("Продукты"));
+
+    answerList(false);
+    group->click();
+    EXPECT_EQ(ctx.groups, "");
 }
 
 class GuiFirmTest : public GuiAppTest {

@@ -3,6 +3,10 @@
 #include "app/app_settings.h"
 #include "app/product.h"
 #include "app/startup.h"
+#include "goods/ui/card_windows.h"
+#include "goods/ui/goods_session.h"
+#include "goods/ui/reference_windows.h"
+#include "goods/ui/stock_windows.h"
 #include "app/ui/firm_form.h"
 #include "app/firm_editor.h"
 #include "platform/codepage.h"
@@ -67,7 +71,7 @@ const CommandDef kCommands[] = {
      QStyle::SP_ArrowUp, false, false},
     {"pricetags", "Операции", nullptr, "Ценники", "Ценнки на товар", nullptr, QStyle::SP_FileIcon, true, false},
     {"stock", "Операции", nullptr, "&На складе", "Ассортимент товара на складе", "Ассортимент товара на складе",
-     QStyle::SP_DirHomeIcon, false, true},
+     QStyle::SP_DirHomeIcon, true, true},
     {"receipts", "Операции", nullptr, "П&оступление", "Оформление поступления товара", "Оформление поступления товара",
      QStyle::SP_ArrowDown, false, false},
     {"money", "Операции", nullptr, "&Деньги", "Учет движения наличных и безналичных денег",
@@ -91,7 +95,7 @@ const CommandDef kCommands[] = {
     {"clients", "Справочники", nullptr, "Клиенты", "Список карточек на поставщиков и покупателей",
      "Список поставщиков и покупателей", QStyle::SP_DirLinkIcon, false, true},
     {"goods", "Справочники", nullptr, "Новый  товар", "Список карточек на товар", "Список карточек на товар",
-     QStyle::SP_FileDialogNewFolder, false, true},
+     QStyle::SP_FileDialogNewFolder, true, true},
     {"printer", "Справочники", nullptr, "Принтер", "Выбрать принтер для печати", nullptr,
      QStyle::SP_DesktopIcon, true, false},
     {"backup", "Данные", nullptr, "Сохранить", "Сохранить данные на дискете", "Сохранить данные на дискете",
@@ -161,6 +165,8 @@ void MainWindow::buildCommands()
     connect(m_commands["pricetags"], &QAction::triggered, this, [this] { startProgram("zolvcost.exe "); });
     connect(m_commands["analysis"], &QAction::triggered, this, [this] { startProgram("zolvanlz.exe "); });
     connect(m_commands["news"], &QAction::triggered, this, &MainWindow::news);
+    connect(m_commands["stock"], &QAction::triggered, this, [this] { guarded([this] { openStock(); }); });
+    connect(m_commands["goods"], &QAction::triggered, this, [this] { guarded([this] { openGoodsCards(); }); });
     connect(m_commands["about"], &QAction::triggered, this, &MainWindow::about);
     connect(m_commands["firm"], &QAction::triggered, this, [this] { guarded([this] { openFirm(); }); });
     connect(m_commands["printer"], &QAction::triggered, this, &MainWindow::choosePrinter);
@@ -257,7 +263,7 @@ void MainWindow::buildContext()
     m_groupName->setObjectName("groupName");
     m_groupName->setFrameShape(QFrame::StyledPanel);
     auto* group = button("group", QStringLiteral("фильтр по группе товара"), QStyle::SP_FileDialogContentsView);
-    group->setEnabled(false);
+    connect(group, &QToolButton::clicked, this, [this] { guarded([this] { pickGroup(); }); });
     grid->addWidget(groupPrompt, 2, 0);
     grid->addWidget(m_groupName, 2, 1, 1, 2);
     grid->addWidget(group, 2, 3);
@@ -418,6 +424,54 @@ void MainWindow::deviceEntered()
         m_messages.show(m);
     }
     showContext();
+}
+
+goods::ui::GoodsSession& MainWindow::goodsSession()
+{
+    if (!m_goodsSession) {
+        m_goods.PriceOpt = m_ctx.priceOpt != 0;
+        m_goodsSession = std::make_unique<goods::ui::GoodsSession>(m_frame.store(), m_goods);
+    }
+    goods::ui::GoodsSession& s = *m_goodsSession;
+    m_goods.Groups = m_ctx.groups;
+    s.workDate = m_ctx.date;
+    s.defaultVat = m_ctx.nds;
+    s.pricePicture = m_ctx.pricePicture;
+    s.quantityPicture = m_ctx.quantityPicture;
+    s.unitsAllowed = m_ctx.flags.units;
+    s.wheelScrolling = m_ctx.flags.mouseWheel;
+    s.programDirs = m_programDirs;
+    return s;
+}
+
+void MainWindow::fromGoodsSession()
+{
+    m_ctx.groups = m_goods.Groups.str();
+    m_ctx.priceOpt = m_goods.PriceOpt ? 1 : 0;
+    showContext();
+}
+
+void MainWindow::openStock()
+{
+    goods::ui::openStockListFromMainMenu(goodsSession(), this);
+    fromGoodsSession();
+}
+
+void MainWindow::openGoodsCards()
+{
+    goods::ui::openGoodsCatalogue(goodsSession(), this);
+    fromGoodsSession();
+}
+
+void MainWindow::pickGroup()
+{
+    // Goods groups are list kind 4 of the pick lists; cancelling the choice means all groups.
+    auto& session = goodsSession();
+    if (goods::ui::openPickList(session, this, 4) == runtime::ui::Response::Completed)
+        m_goods.Groups = m_frame.store().table<store::LSTTYPES>().rec().NAME.view();
+    else
+        m_goods.Groups = "";
+    fromGoodsSession();
 }
 
 template <class F>

@@ -6,12 +6,14 @@
 // of those subsystems enables its own through command().
 
 #include "app/main_frame.h"
+#include "goods/goods_context.h"
 
 #include <QMainWindow>
 #include <QPrinter>
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,6 +23,10 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QToolButton;
+
+namespace zolvar::goods::ui {
+class GoodsSession;
+}
 
 namespace zolvar::app::ui {
 
@@ -72,6 +78,13 @@ private:
     void geometryEntered();
     void deviceEntered();
     void setNormal();
+    /** The goods windows' session brought up to date with the working context. */
+    goods::ui::GoodsSession& goodsSession();
+    /** After a goods window: take back what it may have changed. */
+    void fromGoodsSession();
+    void openStock();
+    void openGoodsCards();
+    void pickGroup();
     /** Run a command; a stopping message of the file access layer inside it ends the program
      *  (exit code 3) without writing anything more. */
     template <class F>
@@ -95,6 +108,8 @@ private:
     QLineEdit* m_device = nullptr;
     QPrinter m_printer;
     std::optional<store::FIRMA> m_lastSavedFirm;
+    goods::GoodsContext m_goods;
+    std::unique_ptr<goods::ui::GoodsSession> m_goodsSession;
     bool m_backupEnded = false;
     bool m_closed = false;
     bool m_stopped = false;
