@@ -106,11 +106,11 @@ void firstPage(benchmark::State& state, goods::StockTab tab, const char* groupUt
     runtime::expr::NamedValues names;
     reg.ctx.registerNames(names);
     runtime::expr::ResolverChain chain{&reg.store->fields(), &names};
-    const goods::ListTab& spec = goods::stockTab(tab);
-    auto filter = runtime::expr::Expression::compile(spec.filter, chain);
+    const goods::ListTab& tabDef = goods::stockTab(tab);
+    auto filter = runtime::expr::Expression::compile(tabDef.filter, chain);
     if (!filter)
         std::abort();
-    const int key = t.layout().keyIndex(spec.key);
+    const int key = t.layout().keyIndex(tabDef.key);
     for (auto _ : state) {
         t.file().setBefore(key);
         int shown = 0;

@@ -26,9 +26,9 @@ StockTotals::StockTotals(store::DataStore& store, const GoodsContext& ctx, Stock
     ctx.registerNames(m_names);
     m_chain.append(m_fields);
     m_chain.append(m_names);
-    const ListTab& spec = stockTab(tab);
-    if (!spec.filter.empty()) {
-        auto compiled = runtime::expr::Expression::compile(spec.filter, m_chain);
+    const ListTab& tabDef = stockTab(tab);
+    if (!tabDef.filter.empty()) {
+        auto compiled = runtime::expr::Expression::compile(tabDef.filter, m_chain);
         if (!compiled)
             throw std::logic_error("stock tab filter: " + compiled.error().message);
         m_filter = std::move(compiled).expression();
@@ -58,7 +58,7 @@ StockTotals::StockTotals(store::DataStore& store, const GoodsContext& ctx, Stock
         m_walk->startAt(&start);
         m_walk->setLimit([this, group] { return upperClip(m_row.SKLAD.view()) == group; });
     } else {
-        m_walk = std::make_unique<runtime::TableWalkPass>(m_file, &m_row, VINAP::layout().keyIndex(spec.key),
+        m_walk = std::make_unique<runtime::TableWalkPass>(m_file, &m_row, VINAP::layout().keyIndex(tabDef.key),
                                                           [this] { return visit(); });
     }
 }
