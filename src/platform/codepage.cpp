@@ -113,58 +113,53 @@ std::string toUtf8(std::string_view s)
     return out;
 }
 
+char nextFromUtf8(const unsigned char* s, std::size_t n, std::size_t& i)
+{
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+        ++i;
+        return static_cast<char>(c);
+    }
+    std::size_t len;
+    char32_t cp;
+    if ((c & 0xE0) == 0xC0) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4;
+        cp = c & 0x07;
+    } else {
+        ++i;
+        return '?';
+    }
+    if (i + len > n) {
+        ++i;
+        return '?';
+    }
+    for (std::size_t k = 1; k < len; ++k) {
+        const unsigned char cc = s[i + k];
+        if ((cc & 0xC0) != 0x80) {
+            ++i;
+            return '?';
+        }
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    i += len;
+    const int b = fromUnicode(cp);
+    return b < 0 ? '?' : static_cast<char>(b);
+}
+
 std::string fromUtf8(std::string_view s)
 {
     std::string out;
     out.reserve(s.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     std::size_t i = 0;
-    const std::size_t n = s.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        int len = 0;
-        char32_t cp = 0;
-        if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            out.push_back('?');
-            ++i;
-            continue;
-        }
-        if (i + static_cast<std::size_t>(len) > n) {
-            out.push_back('?');
-            ++i;
-            continue;
-        }
-        bool ok = true;
-        for (int k = 1; k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            if ((cc & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok) {
-            out.push_back('?');
-            ++i;
-            continue;
-        }
-        i += static_cast<std::size_t>(len);
-        const int b = fromUnicode(cp);
-        out.push_back(b < 0 ? '?' : static_cast<char>(b));
-    }
+    while (i < s.size())
+        out.push_back(nextFromUtf8(p, s.size(), i));
     return out;
 }
 

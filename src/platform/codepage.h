@@ -25,6 +25,13 @@ void appendUtf8(std::string& out, std::string_view cp1251);
  */
 std::string fromUtf8(std::string_view utf8);
 
+/**
+ * Decode one character of UTF-8 text at s[i] (advancing i past it) into its Windows-1251 byte,
+ * "?" when the code page lacks it or the sequence is malformed. The one decoder behind
+ * fromUtf8 and the table driver's column reads, which may not allocate.
+ */
+char nextFromUtf8(const unsigned char* s, std::size_t n, std::size_t& i);
+
 /** Upper and lower case of a Windows-1251 byte: Latin, Cyrillic with Ё/ё, and the Ukrainian and
  *  Belarusian letters of the code page. Other bytes are returned unchanged. */
 char toUpper(char c);

@@ -32,17 +32,7 @@ constexpr int kStreamBatch = 2000;
 // How long a write waits for another workstation's transaction before it gives up.
 constexpr int kBusyTimeoutMs = 10000;
 
-std::string quoteIdent(std::string_view s)
-{
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-    return out;
-}
+using schema::quoteIdent;
 
 std::string hashPassword(std::string_view salt, std::string_view password)
 {
@@ -57,39 +47,13 @@ std::string hashPassword(std::string_view salt, std::string_view password)
 void decodeText(char* dst, std::size_t width, const unsigned char* s, int n)
 {
     std::size_t out = 0;
-    int i = 0;
-    while (i < n && out < width) {
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            dst[out++] = static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        int len;
-        char32_t cp;
-        if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            dst[out++] = '?';
-            ++i;
-            continue;
-        }
-        if (i + len > n) {
-            dst[out++] = '?';
-            break;
-        }
-        for (int k = 1; k < len; ++k)
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        i += len;
-        const int b = cp1251::fromUnicode(cp);
-        dst[out++] = b < 0 ? '?' : static_cast<char>(b);
+    std::size_t i = 0;
+    const auto len = static_cast<std::size_t>(n);
+    while (i < len && out < width) {
+        if (s[i] < 0x80) // most text is plain ASCII: no call per character
+            dst[out++] = static_cast<char>(s[i++]);
+        else
+            dst[out++] = cp1251::nextFromUtf8(s, len, i);
     }
     if (out < width)
         std::memset(dst + out, ' ', width - out);
@@ -152,6 +116,21 @@ struct IsamFile::Impl {
     int streamWrites = 0;
 
     explicit Impl(const RecordLayout& l) : layout(l) {}
+
+    /** Run a transaction statement; on failure the error is saved and returned. */
+    int exec(Error& err, const char* sql)
+    {
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        return rc == SQLITE_OK ? NoError : mapSqlite(err, db, rc);
+    }
+    /** COMMIT, or on failure ROLLBACK so no half-finished transaction stays open. */
+    int commitOrRollBack(Error& err)
+    {
+        const int rc = exec(err, "COMMIT");
+        if (rc != NoError)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return rc;
+    }
 
     int fetchPage(Error& err, int dir);
     int step(Error& err, void* rec, int dir);
@@ -1342,11 +1321,8 @@ int IsamFile::stream()
         return notOpen(m_error);
     if (m_impl->streaming || m_impl->explicitTxn)
         return NoError;
-    char* msg = nullptr;
-    const int rc = sqlite3_exec(m_impl->db, "BEGIN IMMEDIATE", nullptr, nullptr, &msg);
-    sqlite3_free(msg);
-    if (rc != SQLITE_OK)
-        return mapSqlite(m_error, m_impl->db, rc);
+    if (m_impl->exec(m_error, "BEGIN IMMEDIATE") != NoError)
+        return m_error.code;
     m_impl->streaming = true;
     m_impl->streamWrites = 0;
     return NoError;
@@ -1360,15 +1336,7 @@ int IsamFile::flush()
     if (!m_impl->streaming)
         return NoError;
     m_impl->streaming = false;
-    char* msg = nullptr;
-    const int rc = sqlite3_exec(m_impl->db, "COMMIT", nullptr, nullptr, &msg);
-    sqlite3_free(msg);
-    if (rc != SQLITE_OK) {
-        mapSqlite(m_error, m_impl->db, rc);
-        sqlite3_exec(m_impl->db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return m_error.code;
-    }
-    return NoError;
+    return m_impl->commitOrRollBack(m_error);
 }
 
 int IsamFile::begin()
@@ -1380,11 +1348,8 @@ int IsamFile::begin()
         flush();
     if (m_impl->explicitTxn)
         return NoError;
-    char* msg = nullptr;
-    const int rc = sqlite3_exec(m_impl->db, "BEGIN IMMEDIATE", nullptr, nullptr, &msg);
-    sqlite3_free(msg);
-    if (rc != SQLITE_OK)
-        return mapSqlite(m_error, m_impl->db, rc);
+    if (m_impl->exec(m_error, "BEGIN IMMEDIATE") != NoError)
+        return m_error.code;
     m_impl->explicitTxn = true;
     return NoError;
 }
@@ -1397,15 +1362,7 @@ int IsamFile::commit()
     if (!m_impl->explicitTxn)
         return NoError;
     m_impl->explicitTxn = false;
-    char* msg = nullptr;
-    const int rc = sqlite3_exec(m_impl->db, "COMMIT", nullptr, nullptr, &msg);
-    sqlite3_free(msg);
-    if (rc != SQLITE_OK) {
-        mapSqlite(m_error, m_impl->db, rc);
-        sqlite3_exec(m_impl->db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return m_error.code;
-    }
-    return NoError;
+    return m_impl->commitOrRollBack(m_error);
 }
 
 int IsamFile::rollback()

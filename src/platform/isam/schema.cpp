@@ -14,18 +14,6 @@ namespace zolvar::platform::isam::schema {
 
 namespace {
 
-std::string quoteIdent(std::string_view s)
-{
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-    return out;
-}
-
 const char* typeCode(FieldType t)
 {
     switch (t) {
@@ -63,6 +51,18 @@ std::string collationOf(const RecordLayout& layout, std::size_t field)
 }
 
 } // namespace
+
+std::string quoteIdent(std::string_view s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
 
 std::string quoteLiteral(std::string_view s)
 {

@@ -15,6 +15,7 @@
 namespace zolvar::platform::isam::schema {
 
 std::string quoteLiteral(std::string_view s);
+std::string quoteIdent(std::string_view s);
 
 /** A text that changes whenever fields, types, widths or keys change. */
 std::string signature(const RecordLayout& layout);
