@@ -8,14 +8,15 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 JOBS=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLVAR_CORE_ONLY=OFF \
+      -DZOLVAR_SANITIZE=OFF -DZOLVAR_TESTS=ON -DZOLVAR_BENCH=ON >/dev/null
 cmake --build build -j "$JOBS"
 export QT_QPA_PLATFORM=offscreen
-(cd build && ctest --output-on-failure -j "$JOBS")
+(cd build && ctest --output-on-failure --no-tests=error -j "$JOBS")
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOLVAR_CORE_ONLY=ON \
-      -DZOLVAR_SANITIZE=ON -DZOLVAR_BENCH=OFF >/dev/null
+      -DZOLVAR_SANITIZE=ON -DZOLVAR_TESTS=ON -DZOLVAR_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$JOBS"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-asan && ctest --output-on-failure -j "$JOBS")
+(cd build-asan && ctest --output-on-failure --no-tests=error -j "$JOBS")

@@ -464,3 +464,26 @@ TEST_F(Fixture, UpdatingEveryRecordOfAWalkVisitsEachOnceEvenWhenKeysMove)
     ASSERT_EQ(f.flush(), isam::NoError);
     EXPECT_EQ(seen, 500);
 }
+
+TEST(IsamCreate, NeverReplacesATableThatAlreadyHoldsRecords)
+{
+    test::TempDir dir;
+    const std::string p = (dir / "NKASSA.DAT").string();
+    IsamFile f(store::NKASSA::layout());
+    ASSERT_EQ(f.create(p, ""), isam::NoError);
+    ASSERT_EQ(f.open(p, isam::ReadWriteShared, ""), isam::NoError);
+    store::NKASSA k;
+    k.NUMBER = 1;
+    k.NAME.setUtf8("КАССА");
+    ASSERT_EQ(f.add(&k), isam::NoError);
+    f.close();
+    IsamFile again(store::NKASSA::layout());
+    EXPECT_EQ(again.create(p, ""), isam::FileSystemError);
+    ASSERT_EQ(again.open(p, isam::ReadWriteShared, ""), isam::NoError);
+    EXPECT_EQ(again.records(), 1);
+    // No temporary file is left behind.
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        files += e.path().filename().string().find(".new") == std::string::npos ? 0 : 1;
+    EXPECT_EQ(files, 0);
+}

@@ -450,7 +450,9 @@ int IsamFile::create(const std::string& path, std::string_view ownerPassword)
     }
     // Build the new file under a temporary name and rename it into place, so a file that
     // exists is always a complete table.
-    const std::string tmp = path + ".new";
+    // The temporary name is this process's own: two workstations may create the same missing
+    // table at the same moment.
+    const std::string tmp = path + ".new" + std::to_string(::getpid());
     fs::remove(tmp, ec);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -487,13 +489,28 @@ int IsamFile::create(const std::string& path, std::string_view ownerPassword)
     }
     sqlite3_close(db);
     syncFileAndDirectory(tmp);
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    // Put it in place only if nobody else did meanwhile: a rename would replace a table another
+    // workstation has just created and filled. link() refuses an existing name; where the file
+    // system has no hard links, fall back to a checked rename. When the other workstation won,
+    // its file is the table: the open that follows checks it like any other.
+    int placeErrno = 0;
+    if (::link(tmp.c_str(), path.c_str()) != 0) {
+        placeErrno = errno;
+        if (placeErrno != EEXIST) {
+            if (fs::exists(path, ec))
+                placeErrno = EEXIST;
+            else
+                placeErrno = std::rename(tmp.c_str(), path.c_str()) == 0 ? 0 : errno;
+        }
+    }
+    fs::remove(tmp, ec);
+    if (placeErrno != 0 && placeErrno != EEXIST) {
         m_error.code = FileSystemError;
-        m_error.fsCode = errno;
-        m_error.fsText = std::strerror(errno);
-        fs::remove(tmp, ec);
+        m_error.fsCode = placeErrno;
+        m_error.fsText = std::strerror(placeErrno);
         return m_error.code;
     }
+    syncFileAndDirectory(path);
     return NoError;
 }
 

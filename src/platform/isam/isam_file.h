@@ -59,8 +59,10 @@ public:
      *  already open (it stays open; callers treat that as success). */
     int open(const std::string& path, unsigned mode, std::string_view ownerPassword);
 
-    /** Create a new empty file with every key. Never replaces an existing file (returns
-     *  FileSystemError with "file exists" instead). Does not open it. */
+    /** Create a new empty file with every key. Never replaces an existing file: a file that is
+     *  already there is an error (FileSystemError, "file exists"); one that another process puts
+     *  in place while this one is building its own wins, and create() returns NoError (the open
+     *  that follows checks it). Does not open it. */
     int create(const std::string& path, std::string_view ownerPassword);
 
     void close();
