@@ -180,6 +180,16 @@ TEST_F(AdminTest, CheckFindsDamagedKeysAndAMismatchedLayoutStopsWithExitCodeThre
     EXPECT_NE(stop.err.find("Недопустимая структура файла!"), std::string::npos);
 }
 
+TEST_F(AdminTest, ReindexNamesACyrillicDataPathInUtf8)
+{
+    // The settings file is Windows-1251, like everything the program stores.
+    zolvar::test::writeFile(work / "ZOLVAR.INI", "[Path]\r\nDATAPATH=" + "Данные\\"_cp + "\r\n");
+    const AdminRun r = admin("reindex");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::is_directory(work / "Данные" / "DATA2008"));
+    EXPECT_EQ(r.out, "re-indexed Данные\\DATA2008\n");
+}
+
 TEST_F(AdminTest, UsageErrorsExitWithTwoAndBadNamesWithOne)
 {
     EXPECT_EQ(admin("").exitCode, 2);

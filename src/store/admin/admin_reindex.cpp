@@ -3,6 +3,8 @@
 
 #include "store/admin/admin.h"
 
+#include "platform/codepage.h"
+
 #include <ostream>
 
 namespace zolvar::store::admin {
@@ -12,7 +14,8 @@ namespace {
 int run(AdminContext& ctx)
 {
     ctx.store().reindexDatabase(false);
-    ctx.out << "re-indexed " << ctx.store().dataDirectory() << "\n";
+    // The data path is kept in the stored code page; the console reads UTF-8.
+    ctx.out << "re-indexed " << platform::cp1251::toUtf8(ctx.store().dataDirectory()) << "\n";
     return Done;
 }
 
