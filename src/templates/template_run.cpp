@@ -132,6 +132,8 @@ PrintResult TemplateRun::run()
     TemplateFile file;
     if (const int rc = file.open(m_ctx.templateDir, m_fileName); rc != 0) {
         reportMissingTemplate(rc);
+        // The initialisation has already walked the movements for the opening balance.
+        restoreCallerRecords();
         return PrintResult::NoTemplate;
     }
 
@@ -212,12 +214,16 @@ PrintResult TemplateRun::run()
     m_store.waitNotice().end();
     file.close();
 
-    // The caller's current records go back into their buffers.
+    restoreCallerRecords();
+    closeTables();
+    return result;
+}
+
+void TemplateRun::restoreCallerRecords()
+{
     m_sales.rec() = m_startSales;
     m_receipts.rec() = m_startReceipt;
     m_kassa.rec() = m_startKassa;
-    closeTables();
-    return result;
 }
 
 void TemplateRun::printLine(const std::string& templateLine)

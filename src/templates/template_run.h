@@ -49,6 +49,8 @@ private:
                          double price1);
     std::string profileValue(std::string_view key);
     void reportMissingTemplate(int code);
+    /** The caller's current records back into their buffers, whatever the run read. */
+    void restoreCallerRecords();
     void printLine(const std::string& templateLine);
 
     std::int16_t m_mode;

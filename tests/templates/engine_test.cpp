@@ -451,6 +451,13 @@ TEST_F(Engine, MissingTemplateShowsItsMessageAndPrintsNothing)
     EXPECT_EQ(sink.shown()[0].caption, "Ошибка   2");
     EXPECT_EQ(sink.shown()[0].text, "Нет файла-шаблона:" + (dir / "TEMPLATE" / "factou99.txt").string() +
                                         "|" + platform::isam::errorText(2));
+
+    // The list of money movements sums its opening balance before it looks for the file; the
+    // caller's current movement is still in its buffer afterwards.
+    setKassa(income4());
+    EXPECT_EQ(PrintTemplate(1, "kassal99.txt", ctx, *store, report), PrintResult::NoTemplate);
+    EXPECT_EQ(store->table<store::KASSA>().rec().ID, 4);
+    EXPECT_DOUBLE_EQ(store->table<store::KASSA>().rec().SUMMA1, 1500.5);
 }
 
 TEST_F(Engine, TemplateNameIsFoundWhateverItsLetterCase)
