@@ -3,6 +3,8 @@
 
 #include "store/data_store.h"
 
+#include "platform/codepage.h"
+
 #include <cerrno>
 #include <chrono>
 #include <system_error>
@@ -130,7 +132,9 @@ bool DataStore::createDirectories(std::string_view name)
             m_saved.code = FileSystemError;
             m_saved.runtimeText = errorText(FileSystemError);
             m_saved.fsCode = ec.value();
-            m_saved.fsText = ec.message();
+            // The system's text follows the locale (Russian on a Russian desktop, UTF-8); the
+            // saved error holds the stored code page like every other text of a message.
+            m_saved.fsText = platform::cp1251::fromUtf8(ec.message());
             message(101, dir);
             return false;
         }
