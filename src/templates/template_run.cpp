@@ -324,6 +324,9 @@ void TemplateRun::initialise(bool fromReset)
             positionKassaList();
         }
     } else if (m_kind == Kind::KassaOrder && single) {
+        // After ".RESET" the buffer holds whatever a detail section read last (or a cleared
+        // record past the end): the order printed is the one current when printing began.
+        m_kassa.rec() = m_startKassa;
         lookupClient(m_kassa.rec().PRV_IDX);
         m_purposes.rec().ID = m_kassa.rec().ID;
         m_purposes.rec().TYP = 0;

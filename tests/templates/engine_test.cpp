@@ -383,6 +383,18 @@ TEST_F(Engine, CashOrderAmountsPurposeAndClient)
     EXPECT_EQ(print("kassao01.txt"), (Lines{"БЕЗ ИМЕНИ"}));
 }
 
+TEST_F(Engine, CashOrderResetStartsAgainFromTheOrderPrinted)
+{
+    // A detail section of an order lists the movements after it and leaves the last one read
+    // (or a cleared record) in the buffer; ".RESET" goes back to the order printing began with.
+    writeTemplate("kassai02.txt", ".DETAIL\n@$Н_ДОК#\n.RESET\n[@$КОМУ##########] [@$ПЛАТЕЖ#]\n.DETAIL\n"
+                                  "@$Н_ДОК#\n");
+    setKassa(income4());
+    const Lines expected = {"105", "106", "107", "108", "[ООО \"Ромашка\"   ] [Безнал   ]",
+                            "105", "106", "107", "108"};
+    EXPECT_EQ(print("kassai02.txt"), expected);
+}
+
 TEST_F(Engine, DatesFirmAndNamesOutsideTheCatalogue)
 {
     zolvar::test::writeFile(dir / "TEMPLATE.INI",
