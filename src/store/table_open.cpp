@@ -100,8 +100,13 @@ void DataStore::open(TableBase& t)
 void DataStore::createAndOpen(TableBase& t)
 {
     if (t.file().create(hostPath(t).string(), ownerPassword(t)) != NoError) {
-        saveError(t.file().lastError());
-        stop(4, t.fileName());
+        // Another workstation may have created the same missing table a moment ago: then its
+        // file is the table, and the open below checks it like any other.
+        std::error_code ec;
+        if (!std::filesystem::exists(hostPath(t), ec)) {
+            saveError(t.file().lastError());
+            stop(4, t.fileName());
+        }
     }
     const int rc = openHost(t, ReadWriteShared);
     if (rc != NoError && rc != FileAlreadyOpen) {
