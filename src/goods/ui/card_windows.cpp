@@ -181,8 +181,12 @@ public:
             load();
         });
         connect(ok, &QPushButton::clicked, this, [this] {
-            if (storeAll(true) && m_e.save())
+            if (!storeAll(true))
+                return; // an entry that does not read stays as typed
+            if (m_e.save())
                 QDialog::accept();
+            else
+                load(); // a refused save may have re-read the card another station changed
         });
         connect(cancel, &QPushButton::clicked, this, &CardForm::reject);
         m_fields.onDitto([this](int field) {
