@@ -14,46 +14,10 @@ bool nameMatches(std::string_view name, std::string_view fragment)
 }
 
 MarkProcess::MarkProcess(store::DataStore& store, std::string fragment, std::int32_t mark)
-    : m_store(store),
-      m_table(store.open<store::VINAP>()),
+    : StreamedStockPass(store, -1),
       m_fragment(std::move(fragment)),
-      m_mark(mark),
-      m_walk(m_table.file(), &m_row, -1, [this] { return visit(); })
+      m_mark(mark)
 {
-}
-
-MarkProcess::~MarkProcess()
-{
-    endStream();
-}
-
-runtime::BatchProgress MarkProcess::step(int maxRecords)
-{
-    if (!m_streaming && m_table.file().stream() == NoError)
-        m_streaming = true;
-    const auto p = m_walk.step(maxRecords);
-    if (p.done) {
-        endStream();
-        if (m_walk.error() != NoError) {
-            m_store.saveError(m_table.file().lastError().code ? m_table.file().lastError()
-                                                             : Error{m_walk.error(), {}, 0, {}});
-            m_store.message(35, m_table.label());
-        }
-    }
-    return p;
-}
-
-void MarkProcess::cancel()
-{
-    endStream();
-}
-
-void MarkProcess::endStream()
-{
-    if (m_streaming) {
-        m_streaming = false;
-        m_table.file().flush();
-    }
 }
 
 bool MarkProcess::visit()
@@ -76,8 +40,7 @@ bool MarkProcess::visit()
             m_stopped = true;
             return false;
         }
-        if (f.stream() == NoError)
-            m_streaming = true;
+        restartStream();
         if (b != Button::Yes || f.reget(&m_row) != NoError)
             return true; // skip this row
         if (m_row.DATE == m_mark || !nameMatches(m_row.NAME.view(), m_fragment))

@@ -6,8 +6,7 @@
 // its writes in one streamed transaction committed in batches by the driver, so 100 000 rows
 // take seconds and a crash loses at most the open batch.
 
-#include "runtime/batch_pass.h"
-#include "store/data_store.h"
+#include "goods/streamed_stock_pass.h"
 
 #include <cstdint>
 #include <string>
@@ -25,35 +24,21 @@ inline constexpr int kMarkRecordsPerTick = 50;
  *  removed), or the fragment is blank. Byte-wise, letter case counts. */
 bool nameMatches(std::string_view name, std::string_view fragment);
 
-class MarkProcess : public runtime::BatchPass {
+class MarkProcess : public StreamedStockPass {
 public:
     /** `fragment` Windows-1251; `mark` the value given to VIN:DATE (1 marks, 0 clears). Opens
-     *  VINAP. The record buffer of the table is not used: the list keeps its record there. */
+     *  VINAP and walks it in file order. written() counts the rows whose mark was changed. */
     MarkProcess(store::DataStore& store, std::string fragment, std::int32_t mark);
-    ~MarkProcess() override;
 
-    runtime::BatchProgress step(int maxRecords) override;
-    /** The user stopped the pass: the rows written so far stay written. */
-    void cancel() override;
-
-    /** Rows whose mark was changed. */
-    std::int64_t written() const { return m_written; }
     /** The pass ended because the user answered Cancel to a write error. */
     bool stoppedByUser() const { return m_stopped; }
 
 private:
-    bool visit();
-    void endStream();
+    bool visit() override;
 
-    store::DataStore& m_store;
-    store::TableBase& m_table;
     std::string m_fragment;
     std::int32_t m_mark;
-    store::VINAP m_row{};
-    runtime::TableWalkPass m_walk;
-    bool m_streaming = false;
     bool m_stopped = false;
-    std::int64_t m_written = 0;
 };
 
 } // namespace zolvar::goods

@@ -27,51 +27,15 @@ std::set<std::string> listedGroups(store::DataStore& store)
 } // namespace
 
 PriceListPreparation::PriceListPreparation(store::DataStore& store, const GoodsContext& ctx)
-    : m_store(store),
+    : StreamedStockPass(store, VINAP::layout().keyIndex("VIN:KEY_HOST")),
       m_ctx(ctx),
-      m_table(store.open<VINAP>()),
-      m_listedGroups(ctx.OnlyListedGroups ? listedGroups(store) : std::set<std::string>{}),
-      m_walk(m_table.file(), &m_row, VINAP::layout().keyIndex("VIN:KEY_HOST"), [this] { return visit(); })
+      m_listedGroups(ctx.OnlyListedGroups ? listedGroups(store) : std::set<std::string>{})
 {
-}
-
-PriceListPreparation::~PriceListPreparation()
-{
-    endStream();
-}
-
-runtime::BatchProgress PriceListPreparation::step(int maxRecords)
-{
-    if (!m_streaming && m_table.file().stream() == NoError)
-        m_streaming = true;
-    const auto p = m_walk.step(maxRecords);
-    if (p.done) {
-        endStream();
-        if (m_walk.error() != NoError) {
-            m_store.saveError(m_table.file().lastError().code ? m_table.file().lastError()
-                                                             : Error{m_walk.error(), {}, 0, {}});
-            m_store.message(35, m_table.label());
-        }
-    }
-    return p;
-}
-
-void PriceListPreparation::cancel()
-{
-    endStream();
 }
 
 void PriceListPreparation::run()
 {
     runtime::runPass(*this, 4096);
-}
-
-void PriceListPreparation::endStream()
-{
-    if (m_streaming) {
-        m_streaming = false;
-        m_table.file().flush();
-    }
 }
 
 bool PriceListPreparation::visit()
@@ -109,11 +73,10 @@ bool PriceListPreparation::visit()
     endStream();
     store::Message m;
     m.text = errorText(err.code);
-    m.caption = "Error";
+    m.caption = "Ошибка";
     m.buttons = {store::Button::Ok};
     m_store.messages().show(m);
-    if (f.stream() == NoError)
-        m_streaming = true;
+    restartStream();
     return true;
 }
 

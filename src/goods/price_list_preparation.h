@@ -6,8 +6,7 @@
 // price, retail price) so that repeated positions of one goods item come next to each other.
 
 #include "goods/goods_context.h"
-#include "runtime/batch_pass.h"
-#include "store/data_store.h"
+#include "goods/streamed_stock_pass.h"
 
 #include <cstdint>
 #include <set>
@@ -18,34 +17,20 @@ namespace zolvar::goods {
 /** The price-list flag of a stock row: character 5 of VIN:UNIT1. */
 inline char priceListFlag(const store::VINAP& row) { return row.UNIT1[4]; }
 
-class PriceListPreparation : public runtime::BatchPass {
+class PriceListPreparation : public StreamedStockPass {
 public:
     /** Uses the switches `GLO:Null`, `GLO:Minus`, "Разн.цены" and "товар только этих ->" of
      *  the context, and the price-list groups (LSTTYPES kind 10). Opens VINAP and LSTTYPES. */
     PriceListPreparation(store::DataStore& store, const GoodsContext& ctx);
-    ~PriceListPreparation() override;
-
-    runtime::BatchProgress step(int maxRecords) override;
-    void cancel() override;
 
     /** Run the whole pass (no window). */
     void run();
 
-    /** Rows whose flag was changed. */
-    std::int64_t written() const { return m_written; }
-
 private:
-    bool visit();
-    void endStream();
+    bool visit() override;
 
-    store::DataStore& m_store;
     const GoodsContext& m_ctx;
-    store::TableBase& m_table;
     std::set<std::string> m_listedGroups; ///< names of kind 10, trailing blanks removed
-    store::VINAP m_row{};
-    runtime::TableWalkPass m_walk;
-    bool m_streaming = false;
-    std::int64_t m_written = 0;
 
     // The previous row, as the "Разн.цены" rule compares with it.
     std::string m_prevName;
