@@ -223,6 +223,21 @@ TEST(ProgressWindowTest, RunsThePassInTicksAndShowsPercentAndCount)
     EXPECT_TRUE(texts.contains("Запись данных"));
 }
 
+TEST(ProgressWindowTest, ShowsTheFinishedTextBeforeItClosesByItself)
+{
+    CountPass pass(100);
+    ProgressWindow w(pass, 50);
+    w.setTexts("Выполнение...", "Обновление записей");
+    w.setFinishedText("Обработка завершена", 50);
+    EXPECT_EQ(w.exec(), QDialog::Accepted);
+    QStringList texts;
+    for (QLabel* l : w.findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains("Обработка завершена"));
+    EXPECT_FALSE(w.cancelButton()->isEnabled());
+    EXPECT_FALSE(w.cancelled());
+}
+
 TEST(ProgressWindowTest, CancelStopsThePassBetweenTicks)
 {
     CountPass pass(1000000);

@@ -455,6 +455,7 @@ Response openStockList(GoodsSession& s, QWidget* parent, Request request)
             MarkProcess process(s.store, fragment, mark);
             ProgressWindow progress(process, kMarkRecordsPerTick, &w);
             progress.setTexts(qu(kMarkTitle), qu(kMarkText));
+            progress.setFinishedText(qu(kMarkDone));
             progress.exec();
         }
         if (row >= 0) {

@@ -44,6 +44,12 @@ void ProgressWindow::setTexts(const QString& title, const QString& text, const Q
     showProgress();
 }
 
+void ProgressWindow::setFinishedText(const QString& text, int showMilliseconds)
+{
+    m_finishedText = text;
+    m_finishedShowMs = showMilliseconds;
+}
+
 int ProgressWindow::exec()
 {
     m_timer->start();
@@ -56,7 +62,13 @@ void ProgressWindow::tick()
     showProgress();
     if (m_progress.done) {
         m_timer->stop();
-        accept();
+        if (m_finishedText.isEmpty()) {
+            accept();
+            return;
+        }
+        m_text->setText(m_finishedText);
+        m_cancel->setEnabled(false);
+        QTimer::singleShot(m_finishedShowMs, this, &QDialog::accept);
     }
 }
 

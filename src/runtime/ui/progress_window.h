@@ -28,6 +28,11 @@ public:
                   const QString& percentPrefix = QStringLiteral("Выполнено "),
                   const QString& counterPrefix = QStringLiteral("Обработано записей "));
 
+    /** A text shown in place of the text above the bar once the pass has run out (for example
+     *  "Обработка завершена"); the window then stays a moment so it can be read, and closes by
+     *  itself. Empty (the default): the window closes at once. */
+    void setFinishedText(const QString& text, int showMilliseconds = 700);
+
     /** Run the pass to its end with the window shown: Completed when it ran out (accepted),
      *  Cancelled when the user stopped it (rejected). */
     int exec() override;
@@ -55,6 +60,8 @@ private:
     QString m_counterPrefix = QStringLiteral("Обработано записей ");
     BatchProgress m_progress;
     bool m_cancelled = false;
+    QString m_finishedText;
+    int m_finishedShowMs = 0;
 };
 
 } // namespace zolvar::runtime::ui
