@@ -429,33 +429,33 @@ TemplateRun::Step TemplateRun::detailStep(const std::string& command)
     return Step::Print;
 }
 
+// Whether a document read in a register run still belongs to it. Mode 5 is the one that differs
+// by kind (sales: the month of the first document; receipts: payment due on the working date),
+// so the caller says whether it holds.
+bool TemplateRun::insideRegister(std::int32_t date, std::int16_t client, bool modeFiveHolds) const
+{
+    switch (m_mode) {
+    case 1:
+        return date == m_ctx.workDate;
+    case 3:
+        return client == m_t.SavedClient;
+    case 4:
+        return date == m_t.SavedDate;
+    case 5:
+        return modeFiveHolds;
+    default:
+        return true; // 2: to the end of the file
+    }
+}
+
 TemplateRun::Step TemplateRun::registerStep()
 {
-    const std::int32_t work = m_ctx.workDate;
     if (m_kind == Kind::FactOut) {
         if (!readNext(m_sales))
             return Step::Exhausted;
         const store::DDECRASE& d = m_sales.rec();
-        const std::int16_t client = d.PRV_IDX;
-        lookupClient(client);
-        bool inside = true;
-        switch (m_mode) {
-        case 1:
-            inside = d.DATE == work;
-            break;
-        case 3:
-            inside = d.PRV_IDX == m_t.SavedClient;
-            break;
-        case 4:
-            inside = d.DATE == m_t.SavedDate;
-            break;
-        case 5:
-            inside = runtime::monthOf(d.DATE) == m_t.SavedMonth;
-            break;
-        default:
-            break; // 2: to the end of the file
-        }
-        if (!inside)
+        lookupClient(d.PRV_IDX);
+        if (!insideRegister(d.DATE, d.PRV_IDX, runtime::monthOf(d.DATE) == m_t.SavedMonth))
             return Step::Exhausted;
     } else {
         int error = 0;
@@ -465,24 +465,7 @@ TemplateRun::Step TemplateRun::registerStep()
             return Step::Exhausted;
         const store::IINCRASE& d = m_receipts.rec();
         lookupClient(d.PRV_IDX);
-        bool inside = true;
-        switch (m_mode) {
-        case 1:
-            inside = d.DATE == work;
-            break;
-        case 3:
-            inside = d.PRV_IDX == m_t.SavedClient;
-            break;
-        case 4:
-            inside = d.DATE == m_t.SavedDate;
-            break;
-        case 5:
-            inside = d.DATE_RET == work;
-            break;
-        default:
-            break;
-        }
-        if (!inside)
+        if (!insideRegister(d.DATE, d.PRV_IDX, d.DATE_RET == m_ctx.workDate))
             return Step::Exhausted;
     }
     vatSplit();

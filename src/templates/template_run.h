@@ -40,6 +40,7 @@ private:
     int workYear() const;
     void positionKassaList();
     Step detailStep(const std::string& command);
+    bool insideRegister(std::int32_t date, std::int16_t client, bool modeFiveHolds) const;
     Step registerStep();
     Step kassaListStep(const std::string& command);
     void vatSplit();

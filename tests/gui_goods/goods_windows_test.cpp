@@ -25,6 +25,8 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "support_gui/modal.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,22 +38,7 @@ namespace {
 
 using runtime::ui::ListWindow;
 
-/** Run `action` on the modal window named `name` as soon as it is up (polled from the event
- *  loop of whichever window is running then). Register before the click that opens it. */
-void onModal(const QString& name, std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, action] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != name || !w->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(w);
-    });
-    timer->start();
-}
+using zolvar::test::onModal;
 
 /** An entry by its object name, or the entry of a field in a runtime form. */
 QLineEdit* entry(QWidget* form, const char* field)

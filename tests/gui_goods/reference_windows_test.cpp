@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "support_gui/modal.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -28,20 +30,7 @@ using runtime::ui::FormWindow;
 using runtime::ui::ListWindow;
 using runtime::ui::PictureEdit;
 
-void onModal(const QString& name, std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, action] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != name || !w->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(w);
-    });
-    timer->start();
-}
+using zolvar::test::onModal;
 
 PictureEdit* entry(QWidget* form, std::string_view field)
 {
