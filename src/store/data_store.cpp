@@ -215,10 +215,9 @@ void DataStore::saveError(const platform::isam::Error& error)
     m_saved.runtimeText = platform::isam::errorText(error.code);
     m_saved.fsCode = error.fsCode;
     m_saved.fsText = cp::fromUtf8(error.fsText);
-    // A failed step must not leave half of an all-or-nothing operation waiting to be committed.
-    for (TableBase* t : m_order)
-        if (t->file().inTransaction())
-            t->file().rollback();
+    // Nothing is rolled back here: the operation that failed owns its Transaction, which rolls
+    // back when it ends uncommitted (and a write that failed inside it keeps it from
+    // committing). Other tables' transactions and passes are none of this failure's business.
 }
 
 void DataStore::saveError(int code)

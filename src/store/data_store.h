@@ -154,7 +154,8 @@ public:
 
     // ---- messages and the saved error -----------------------------------------------------
 
-    /** Remember what a failed call left (code, texts); rolls back every open transaction. */
+    /** Remember what a failed call left (code, texts) for the next message. Rolls nothing
+     *  back: the failed operation's own Transaction does that when it ends uncommitted. */
     void saveError(const platform::isam::Error& error);
     void saveError(int code);
     const SavedError& savedError() const { return m_saved; }

@@ -1,5 +1,7 @@
 #include "store/numbering.h"
 
+#include "platform/isam/transaction.h"
+
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -33,7 +35,11 @@ std::int32_t Numbering::reserve()
     std::memcpy(prepared.data(), m_table.buffer(), size);
 
     for (int duplicates = 0;;) {
-        int rc = f.begin();
+        // Reading the last number and adding the record are one write transaction, so another
+        // workstation cannot take the same number in between. Inside a larger operation (a
+        // document posted with its lines) this is a savepoint of that operation's transaction.
+        Transaction txn{&f};
+        int rc = txn.status();
         std::int32_t next = 1;
         if (rc == NoError) {
             rc = f.setBefore(m_key);
@@ -47,25 +53,30 @@ std::int32_t Numbering::reserve()
             if (rc == NoError && next <= 0) {
                 // The number space is used up: report it rather than wrap round to a number
                 // that may still be in use.
-                f.rollback();
                 rc = DuplicateKey;
             }
         }
+        Error err = txn.status() != NoError ? txn.lastError() : f.lastError();
         if (rc == NoError) {
             std::memcpy(m_table.buffer(), prepared.data(), size);
             field(m_table.buffer()) = next;
             rc = f.add(m_table.buffer());
-            if (rc == NoError)
-                rc = f.commit();
             if (rc == NoError) {
-                m_number = next;
-                m_rowId = f.position().rowId;
-                return next;
+                const std::int64_t rowId = f.position().rowId;
+                rc = txn.commit();
+                if (rc == NoError) {
+                    m_number = next;
+                    m_rowId = rowId;
+                    return next;
+                }
+                err = txn.lastError();
+            } else {
+                err = f.lastError();
             }
         }
-        const Error err = f.lastError().code ? f.lastError() : Error{rc, {}, 0, {}};
-        if (f.inTransaction())
-            f.rollback();
+        if (err.code == NoError)
+            err = Error{rc, {}, 0, {}};
+        txn.rollback();
         std::memcpy(m_table.buffer(), prepared.data(), size);
         if (err.code == DuplicateKey && next > 0 && ++duplicates < 100)
             continue;

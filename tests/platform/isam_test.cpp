@@ -1,5 +1,6 @@
 #include "platform/codepage.h"
 #include "platform/isam/isam_file.h"
+#include "platform/isam/transaction.h"
 #include "store/catalogue.h"
 #include "support/test_support.h"
 
@@ -330,10 +331,12 @@ TEST_F(Fixture, StreamedPassCommitsInBatchesAndRollbackUndoesAnExplicitTransacti
     ASSERT_EQ(f.flush(), isam::NoError);
     EXPECT_EQ(f.records(), 5000);
 
-    ASSERT_EQ(f.begin(), isam::NoError);
-    auto r = row("g", "extra", 1);
-    ASSERT_EQ(f.add(&r), isam::NoError);
-    ASSERT_EQ(f.rollback(), isam::NoError);
+    {
+        isam::Transaction txn{&f};
+        ASSERT_EQ(txn.status(), isam::NoError);
+        auto r = row("g", "extra", 1);
+        ASSERT_EQ(f.add(&r), isam::NoError);
+    }
     EXPECT_EQ(f.records(), 5000);
 }
 
@@ -372,13 +375,14 @@ TEST_F(Fixture, AWriteWaitsForAnotherConnectionsTransactionInsteadOfFailing)
     IsamFile b(store::VINAP::layout());
     ASSERT_EQ(a.open(path, isam::ReadWriteShared, "secret"), isam::NoError);
     ASSERT_EQ(b.open(path, isam::ReadWriteShared, "secret"), isam::NoError);
-    ASSERT_EQ(a.begin(), isam::NoError);
+    isam::Transaction txn{&a};
+    ASSERT_EQ(txn.status(), isam::NoError);
     auto first = row("g", "first", 1);
     ASSERT_EQ(a.add(&first), isam::NoError);
     // The other station commits a moment later, while b is already waiting.
-    std::thread other([&a] {
+    std::thread other([&txn] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        a.commit();
+        txn.commit();
     });
     auto second = row("g", "second", 2);
     const int rc = b.add(&second);

@@ -2,7 +2,10 @@
 
 #include "platform/codepage.h"
 #include "platform/isam/collation.h"
+#include "platform/isam/connection.h"
+#include "platform/isam/durable.h"
 #include "platform/isam/schema.h"
+#include "platform/isam/transaction_access.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -16,7 +19,6 @@
 #include <map>
 #include <sys/file.h>
 #include <unistd.h>
-#include "platform/isam/durable.h"
 
 namespace zolvar::platform::isam {
 
@@ -29,8 +31,6 @@ constexpr int kQuickScanPage = 512;
 constexpr int kMaxPage = 2048;
 // Writes per commit in a streamed pass.
 constexpr int kStreamBatch = 2000;
-// How long a write waits for another workstation's transaction before it gives up.
-constexpr int kBusyTimeoutMs = 10000;
 
 using schema::quoteIdent;
 
@@ -66,24 +66,36 @@ std::size_t clippedLength(const char* p, std::size_t n)
     return n;
 }
 
+int busyInTransaction(Error& e)
+{
+    e.clear();
+    e.code = AccessDenied;
+    e.fsText = "the file takes part in an open transaction";
+    return e.code;
+}
+
 } // namespace
 
 int mapSqlite(Error& e, sqlite3* db, int rc);
 
 // --------------------------------------------------------------------------------------------
 
-struct Statement {
-    sqlite3_stmt* stmt = nullptr;
-    ~Statement() { sqlite3_finalize(stmt); }
-};
 
 struct IsamFile::Impl {
     const RecordLayout& layout;
+    IsamFile* self = nullptr;
+    sqlite3* ownDb = nullptr;   // this file's own connection
+    StatementMap ownStatements; // statements prepared on it
+    // The connection statements go through now: the own one, or while the file takes part in
+    // a Transaction, that transaction's connection (where the file is attached under an alias).
     sqlite3* db = nullptr;
+    StatementMap* statements = &ownStatements;
+    detail::Group* group = nullptr;
     int lockFd = -1;
-    std::string table; // quoted table name
+    std::string label;  // quoted table name
+    std::string schema; // "" on the own connection, "\"alias\"." on a transaction's
+    std::string table;  // schema + label: what every statement names
     std::string columns; // "_id","_ver",fields...
-    std::map<std::string, std::unique_ptr<Statement>> statements;
 
     // current record
     std::int64_t curId = 0;
@@ -112,7 +124,6 @@ struct IsamFile::Impl {
 
     // transactions
     bool streaming = false;
-    bool explicitTxn = false;
     int streamWrites = 0;
 
     explicit Impl(const RecordLayout& l) : layout(l) {}
@@ -136,12 +147,14 @@ struct IsamFile::Impl {
     int step(Error& err, void* rec, int dir);
     int afterWrite(Error& err, bool keepPage = false);
     int writeFailed(Error& err, int rc);
+    int checkWritable(Error& err);
 
     // A damaged page seen at any time marks the file, so the next open rebuilds its keys
     // even if this process cannot do it now.
     void noteDamage()
     {
-        sqlite3_exec(db, "UPDATE zolvar_meta SET value = '1' WHERE name = 'needs_rebuild'", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, ("UPDATE " + schema + "zolvar_meta SET value = '1' WHERE name = 'needs_rebuild'").c_str(), nullptr,
+                     nullptr, nullptr);
     }
 
     void dropCache()
@@ -156,8 +169,8 @@ struct IsamFile::Impl {
 
     sqlite3_stmt* prepare(const std::string& sql)
     {
-        auto it = statements.find(sql);
-        if (it != statements.end()) {
+        auto it = statements->find(sql);
+        if (it != statements->end()) {
             sqlite3_reset(it->second->stmt);
             sqlite3_clear_bindings(it->second->stmt);
             return it->second->stmt;
@@ -167,7 +180,7 @@ struct IsamFile::Impl {
                                nullptr) != SQLITE_OK)
             return nullptr;
         sqlite3_stmt* s = st->stmt;
-        statements.emplace(sql, std::move(st));
+        statements->emplace(sql, std::move(st));
         return s;
     }
 
@@ -383,7 +396,9 @@ const char* errorText(int code)
 
 IsamFile::IsamFile(const RecordLayout& layout) : m_layout(layout), m_impl(std::make_unique<Impl>(layout))
 {
-    m_impl->table = quoteIdent(layout.label);
+    m_impl->self = this;
+    m_impl->label = quoteIdent(layout.label);
+    m_impl->table = m_impl->label;
     m_impl->columns = "_id, _ver";
     for (const FieldDesc& f : layout.fields)
         m_impl->columns += ", " + quoteIdent(f.shortName());
@@ -396,7 +411,7 @@ IsamFile::~IsamFile()
 
 bool IsamFile::isOpen() const
 {
-    return m_impl->db != nullptr;
+    return m_impl->ownDb != nullptr;
 }
 
 void IsamFile::clearRecord(void* rec) const
@@ -564,9 +579,8 @@ int IsamFile::open(const std::string& path, unsigned mode, std::string_view owne
         ::close(fd);
         return m_error.code;
     }
-    registerCollations(db);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    sqlite3_exec(db, "PRAGMA synchronous=FULL; PRAGMA cache_size=-4000;", nullptr, nullptr, nullptr);
+    configureConnection(db);
+    sqlite3_exec(db, "PRAGMA cache_size=-4000;", nullptr, nullptr, nullptr);
 
     auto fail = [&](int code) {
         m_error.code = code;
@@ -608,7 +622,9 @@ int IsamFile::open(const std::string& path, unsigned mode, std::string_view owne
     if (!passwordOk)
         return fail(InvalidOwnerPassword);
 
+    m_impl->ownDb = db;
     m_impl->db = db;
+    m_impl->statements = &m_impl->ownStatements;
     m_impl->lockFd = fd;
     m_path = path;
     m_mode = mode;
@@ -630,14 +646,17 @@ int IsamFile::open(const std::string& path, unsigned mode, std::string_view owne
 
 void IsamFile::close()
 {
-    if (!m_impl->db)
+    if (!m_impl->ownDb)
         return;
-    if (m_impl->streaming || m_impl->explicitTxn)
-        sqlite3_exec(m_impl->db, m_impl->explicitTxn ? "ROLLBACK" : "COMMIT", nullptr, nullptr, nullptr);
+    // A file closed in the middle of a transaction takes no further part in it, and the
+    // transaction will not commit: half of it would be missing.
+    detail::Access::leaveOnClose(*this);
+    if (m_impl->streaming)
+        sqlite3_exec(m_impl->ownDb, "COMMIT", nullptr, nullptr, nullptr);
     m_impl->streaming = false;
-    m_impl->explicitTxn = false;
-    m_impl->statements.clear();
-    sqlite3_close(m_impl->db);
+    m_impl->ownStatements.clear();
+    sqlite3_close(m_impl->ownDb);
+    m_impl->ownDb = nullptr;
     m_impl->db = nullptr;
     if (m_impl->lockFd >= 0) {
         ::flock(m_impl->lockFd, LOCK_UN);
@@ -1058,7 +1077,23 @@ int IsamFile::Impl::writeFailed(Error& err, int rc)
     if (err.code == KeysNeedRebuilding) {
         d.noteDamage();
     }
+    if (d.group)
+        detail::Access::writeFailed(*d.self, err);
     return err.code;
+}
+
+// A write inside a transaction that SQLite has already rolled back on its own (after a disk
+// error, say) would run as its own commit: refuse it instead.
+int IsamFile::Impl::checkWritable(Error& err)
+{
+    if (group && sqlite3_get_autocommit(db)) {
+        err.clear();
+        err.code = FileSystemError;
+        err.fsText = "the transaction was rolled back";
+        detail::Access::writeFailed(*self, err);
+        return err.code;
+    }
+    return NoError;
 }
 
 int IsamFile::add(const void* rec)
@@ -1067,6 +1102,8 @@ int IsamFile::add(const void* rec)
     if (!isOpen())
         return notOpen(m_error);
     Impl& d = *m_impl;
+    if (d.checkWritable(m_error) != NoError)
+        return m_error.code;
     std::string sql = "INSERT INTO " + d.table + " (";
     std::string vals;
     for (std::size_t i = 0; i < m_layout.fields.size(); ++i) {
@@ -1096,6 +1133,8 @@ int IsamFile::put(const void* rec)
     if (!isOpen())
         return notOpen(m_error);
     Impl& d = *m_impl;
+    if (d.checkWritable(m_error) != NoError)
+        return m_error.code;
     if (d.curId == 0) {
         m_error.code = RecordNotAvailable;
         return m_error.code;
@@ -1144,6 +1183,8 @@ int IsamFile::erase()
     if (!isOpen())
         return notOpen(m_error);
     Impl& d = *m_impl;
+    if (d.checkWritable(m_error) != NoError)
+        return m_error.code;
     if (d.curId == 0) {
         m_error.code = RecordNotAvailable;
         return m_error.code;
@@ -1218,7 +1259,9 @@ int IsamFile::build()
         return m_error.code;
     }
     Impl& d = *m_impl;
-    d.statements.clear();
+    if (d.group)
+        return busyInTransaction(m_error);
+    d.ownStatements.clear();
     d.dropCache();
     const std::string sql = "BEGIN IMMEDIATE;" + schema::rebuildIndexesSql(d.db, m_layout) +
                             "UPDATE zolvar_meta SET value = '0' WHERE name = 'needs_rebuild'; COMMIT;";
@@ -1236,19 +1279,18 @@ int IsamFile::build()
     if (rc != NoError)
         return rc;
     // Reopen the new file under the lock we hold.
-    d.statements.clear();
-    sqlite3_close(d.db);
-    d.db = nullptr;
-    rc = sqlite3_open_v2(path.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    d.ownStatements.clear();
+    sqlite3_close(d.ownDb);
+    d.ownDb = d.db = nullptr;
+    rc = sqlite3_open_v2(path.c_str(), &d.ownDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        mapSqlite(m_error, d.db, rc);
-        sqlite3_close(d.db);
-        d.db = nullptr;
+        mapSqlite(m_error, d.ownDb, rc);
+        sqlite3_close(d.ownDb);
+        d.ownDb = nullptr;
         return m_error.code;
     }
-    registerCollations(d.db);
-    sqlite3_busy_timeout(d.db, kBusyTimeoutMs);
-    sqlite3_exec(d.db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    d.db = d.ownDb;
+    configureConnection(d.db);
     m_mode = mode;
     return NoError;
 }
@@ -1266,7 +1308,9 @@ int IsamFile::buildKey(int key)
         m_error.code = AccessDenied;
         return m_error.code;
     }
-    m_impl->statements.clear();
+    if (m_impl->group)
+        return busyInTransaction(m_error);
+    m_impl->ownStatements.clear();
     m_impl->dropCache();
     const KeyDesc& k = m_layout.keys[static_cast<std::size_t>(key)];
     const std::string sql = "BEGIN IMMEDIATE; DROP INDEX IF EXISTS " + quoteIdent(schema::indexName(m_layout, k)) + ";" +
@@ -1313,7 +1357,7 @@ std::vector<std::string> IsamFile::queryPlans()
     std::vector<std::string> out;
     if (!isOpen())
         return out;
-    for (const auto& [sql, st] : m_impl->statements) {
+    for (const auto& [sql, st] : *m_impl->statements) {
         std::string text = sql + " =>";
         sqlite3_stmt* s = nullptr;
         if (sqlite3_prepare_v2(m_impl->db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &s, nullptr) == SQLITE_OK) {
@@ -1336,7 +1380,7 @@ int IsamFile::stream()
     m_error.clear();
     if (!isOpen())
         return notOpen(m_error);
-    if (m_impl->streaming || m_impl->explicitTxn)
+    if (m_impl->streaming || m_impl->group)
         return NoError;
     if (m_impl->exec(m_error, "BEGIN IMMEDIATE") != NoError)
         return m_error.code;
@@ -1356,49 +1400,73 @@ int IsamFile::flush()
     return m_impl->commitOrRollBack(m_error);
 }
 
-int IsamFile::begin()
-{
-    m_error.clear();
-    if (!isOpen())
-        return notOpen(m_error);
-    if (m_impl->streaming)
-        flush();
-    if (m_impl->explicitTxn)
-        return NoError;
-    if (m_impl->exec(m_error, "BEGIN IMMEDIATE") != NoError)
-        return m_error.code;
-    m_impl->explicitTxn = true;
-    return NoError;
-}
-
-int IsamFile::commit()
-{
-    m_error.clear();
-    if (!isOpen())
-        return notOpen(m_error);
-    if (!m_impl->explicitTxn)
-        return NoError;
-    m_impl->explicitTxn = false;
-    return m_impl->commitOrRollBack(m_error);
-}
-
-int IsamFile::rollback()
-{
-    m_error.clear();
-    if (!isOpen())
-        return notOpen(m_error);
-    if (!m_impl->explicitTxn && !m_impl->streaming)
-        return NoError;
-    m_impl->explicitTxn = false;
-    m_impl->streaming = false;
-    m_impl->dropCache();
-    sqlite3_exec(m_impl->db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return NoError;
-}
-
 bool IsamFile::inTransaction() const
 {
-    return m_impl->streaming || m_impl->explicitTxn;
+    return m_impl->streaming || m_impl->group != nullptr;
 }
+
+// ---- the doors a Transaction uses
+
+namespace detail {
+
+sqlite3* Access::ownConnection(IsamFile& f)
+{
+    return f.m_impl->ownDb;
+}
+
+Group* Access::group(const IsamFile& f)
+{
+    return f.m_impl->group;
+}
+
+void Access::bind(IsamFile& f, Group* g, sqlite3* db, StatementMap* statements, const std::string& schema)
+{
+    IsamFile::Impl& d = *f.m_impl;
+    d.group = g;
+    if (!g) {
+        d.db = d.ownDb;
+        d.statements = &d.ownStatements;
+        d.schema.clear();
+    } else {
+        d.db = db;
+        d.statements = statements ? statements : &d.ownStatements;
+        d.schema = schema;
+    }
+    d.table = d.schema + d.label;
+}
+
+CursorState Access::cursor(const IsamFile& f)
+{
+    const IsamFile::Impl& d = *f.m_impl;
+    return {d.curId, d.curVer, d.curImage, d.key, static_cast<int>(d.pos), d.posImage, d.posId};
+}
+
+void Access::restore(IsamFile& f, const CursorState& c)
+{
+    IsamFile::Impl& d = *f.m_impl;
+    d.curId = c.curId;
+    d.curVer = c.curVer;
+    d.curImage = c.curImage;
+    d.key = c.key;
+    d.pos = static_cast<IsamFile::Impl::Pos>(c.pos);
+    d.posImage = c.posImage;
+    d.posId = c.posId;
+    d.dropCache();
+}
+
+bool Access::endStream(IsamFile& f)
+{
+    if (!f.m_impl->streaming)
+        return false;
+    f.flush();
+    return true;
+}
+
+void Access::resumeStream(IsamFile& f)
+{
+    f.stream();
+}
+
+} // namespace detail
 
 } // namespace zolvar::platform::isam

@@ -11,6 +11,10 @@
 
 namespace zolvar::platform::isam {
 
+namespace detail {
+struct Access;
+}
+
 /** Open modes: access in the low nibble, sharing in the high one. */
 enum OpenMode : unsigned {
     ReadWriteShared = 0x42,    ///< all normal work: others may read and write
@@ -114,16 +118,15 @@ public:
      *  records and at flush(); a crash loses at most the open batch. */
     int stream();
     int flush();
-    /** An explicit all-or-nothing transaction (BEGIN IMMEDIATE): commit() or rollback(). */
-    int begin();
-    int commit();
-    int rollback();
+    /** In a streamed pass or taking part in a Transaction (see transaction.h, the one way to
+     *  make several writes, in one file or several, all-or-nothing). */
     bool inTransaction() const;
 
     const Error& lastError() const { return m_error; }
     void clearError() { m_error.clear(); }
 
 private:
+    friend struct detail::Access;
     struct Impl;
     const RecordLayout& m_layout;
     std::unique_ptr<Impl> m_impl;

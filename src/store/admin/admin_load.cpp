@@ -1,5 +1,6 @@
 // load LABEL: add the records read as JSON lines from standard input, all or nothing.
 
+#include "platform/isam/transaction.h"
 #include "store/admin/admin_table_arg.h"
 #include "store/record_json.h"
 
@@ -56,8 +57,9 @@ int run(AdminContext& ctx)
     DataStore& store = ctx.store();
     store.open(*t);
     IsamFile& f = t->file();
-    if (f.begin() != NoError) {
-        ctx.err << "zolvar-admin: " << errorText(f.lastError().code) << " (" << f.lastError().code << ")\n";
+    Transaction txn{&f};
+    if (txn.status() != NoError) {
+        ctx.err << "zolvar-admin: " << errorText(txn.status()) << " (" << txn.status() << ")\n";
         return BadInput;
     }
     for (const Pending& p : records) {
@@ -65,7 +67,7 @@ int run(AdminContext& ctx)
         std::memcpy(t->buffer(), p.record.data(), p.record.size());
         if (f.add(t->buffer()) != NoError) {
             const Error e = f.lastError();
-            f.rollback();
+            txn.rollback();
             ctx.err << "line " << p.line << ": ";
             if (e.code == DuplicateKey)
                 ctx.err << "duplicate in unique key " << e.keyName << "\n";
@@ -75,9 +77,8 @@ int run(AdminContext& ctx)
             return BadInput;
         }
     }
-    if (f.commit() != NoError) {
-        const Error e = f.lastError();
-        f.rollback();
+    if (txn.commit() != NoError) {
+        const Error e = txn.lastError();
         ctx.err << "zolvar-admin: commit failed: " << errorText(e.code) << " (" << e.code << ")\nnothing added\n";
         return BadInput;
     }
