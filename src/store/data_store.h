@@ -133,7 +133,14 @@ public:
      *  next update is checked against that. */
     int update(TableBase& t, bool longForm = false);
 
-    /** Delete the current record (a sales or receipt document together with its lines).
+    /** What update() does after a failed write (`error` from the file): message 15, or for a
+     *  record changed at another station message 38 (longForm) or 15, the buffer re-read and
+     *  the change watch re-armed. Returns 1 or 2 as update() does. For writers that put the
+     *  record themselves (inside a Transaction, which they roll back before calling this). */
+    int updateFailed(TableBase& t, const platform::isam::Error& error, bool longForm = false);
+
+    /** Delete the current record (a sales or receipt document together with its lines, in one
+     *  transaction: all of it or nothing).
      *  0 deleted; 1 failed, message shown. */
     int remove(TableBase& t);
 

@@ -4,6 +4,7 @@
 #include "store/data_store.h"
 
 #include "platform/codepage.h"
+#include "platform/isam/transaction.h"
 
 namespace zolvar::store {
 
@@ -16,8 +17,14 @@ int DataStore::update(TableBase& t, bool longForm)
     const int rc = f.put(t.buffer());
     if (rc == NoError)
         return 0;
-    saveError(f.lastError());
-    if (rc != RecordChanged) {
+    return updateFailed(t, f.lastError(), longForm);
+}
+
+int DataStore::updateFailed(TableBase& t, const Error& error, bool longForm)
+{
+    IsamFile& f = t.file();
+    saveError(error);
+    if (error.code != RecordChanged) {
         message(15, t.label());
         return 1;
     }
@@ -50,9 +57,8 @@ int DataStore::remove(TableBase& t)
     return 0;
 }
 
-// The lines go first, so that a document never survives without being complete while its
-// header is gone; a line that cannot be read leaves the document (and the lines not yet
-// reached) in place.
+// The header and its lines go in one transaction: a line that cannot be read or deleted
+// leaves the whole document in place (the lines deleted before it included).
 template <class Header, class Lines>
 int DataStore::removeDocument(Table<Header>& header, Table<Lines>& lines)
 {
@@ -60,6 +66,13 @@ int DataStore::removeDocument(Table<Header>& header, Table<Lines>& lines)
     open(lines);
     IsamFile& lf = lines.file();
 
+    // One transaction: the document goes with all its lines or stays whole.
+    Transaction txn{&hf, &lf};
+    if (txn.status() != NoError) {
+        saveError(txn.lastError());
+        message(17, header.label());
+        return 1;
+    }
     if (hf.reget(header.buffer()) != NoError) {
         saveError(hf.lastError());
         message(35, header.label());
@@ -93,6 +106,11 @@ int DataStore::removeDocument(Table<Header>& header, Table<Lines>& lines)
     }
     if (hf.erase() != NoError) {
         saveError(hf.lastError());
+        message(17, header.label());
+        return 1;
+    }
+    if (txn.commit() != NoError) {
+        saveError(txn.lastError());
         message(17, header.label());
         return 1;
     }
