@@ -9,7 +9,7 @@
 
 #include "platform/codepage.h"
 #include "platform/isam/isam_file.h"
-#include "runtime/ui/list_model.h"
+#include "widgets/list_model.h"
 #include "store/catalogue.h"
 #include "store/table.h"
 
@@ -103,7 +103,7 @@ void BM_ListModelFirstPage(benchmark::State& state)
 {
     auto& fx = fixture();
     for (auto _ : state) {
-        runtime::ui::TableListModel model(*fx.table);
+        widgets::TableListModel model(*fx.table);
         model.setColumns({{"Название", "NKA:NAME", "s20", {}, false}});
         model.setPaging(kPage, 300);
         model.setOrder(fx.nameKey, {}, nullptr);
@@ -133,7 +133,7 @@ BENCHMARK(BM_DriverJump30);
 void BM_ListModelLocatorJump(benchmark::State& state)
 {
     auto& fx = fixture();
-    runtime::ui::TableListModel model(*fx.table);
+    widgets::TableListModel model(*fx.table);
     model.setColumns({{"Название", "NKA:NAME", "s20", {}, false}});
     model.setPaging(kPage, 300);
     model.setOrder(fx.nameKey, {}, nullptr);

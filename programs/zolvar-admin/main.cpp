@@ -1,7 +1,7 @@
-// zolvar-admin: the administrator's command-line tool. Everything it does lives in the core
-// (src/store/admin); this is only the entry point.
+// zolvar-admin: the administrator's command-line tool. The commands live with the subsystems
+// that own them and the runner in src/admin; this is only the entry point.
 
-#include "store/admin/admin.h"
+#include "admin/admin_tool.h"
 
 #include <iostream>
 #include <string>
@@ -10,5 +10,5 @@
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return zolvar::store::admin::runAdmin(args, std::cin, std::cout, std::cerr);
+    return zolvar::admin::runAdminTool(args, std::cin, std::cout, std::cerr);
 }

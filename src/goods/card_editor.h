@@ -10,7 +10,7 @@
 // numbered record at once and removes it again when the insert is cancelled.
 
 #include "goods/goods_context.h"
-#include "runtime/ui/request.h"
+#include "runtime/request.h"
 #include "store/data_store.h"
 #include "store/numbering.h"
 
@@ -21,8 +21,8 @@
 
 namespace zolvar::goods {
 
-using Request = runtime::ui::Request;
-using Response = runtime::ui::Response;
+using Request = runtime::Request;
+using Response = runtime::Response;
 
 /** The fields of the card form the ditto key works on. */
 enum class CardField {

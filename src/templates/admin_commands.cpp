@@ -210,30 +210,29 @@ int runPrintCommand(store::DataStore& store, const std::vector<std::string>& arg
 
 } // namespace zolvar::templates
 
-namespace zolvar::store::admin {
+namespace zolvar::templates {
+
+using store::admin::AdminCommand;
+using store::admin::AdminContext;
 
 namespace {
 
 int runWords(AdminContext& ctx)
 {
-    return templates::runWordsCommand(ctx.args, ctx.out, ctx.err);
+    return runWordsCommand(ctx.args, ctx.out, ctx.err);
 }
 
 int runPrint(AdminContext& ctx)
 {
-    return templates::runPrintCommand(ctx.store(), ctx.args, ctx.out, ctx.err);
+    return runPrintCommand(ctx.store(), ctx.args, ctx.out, ctx.err);
 }
 
-} // namespace
-
-extern const AdminCommand wordsCommand;
 const AdminCommand wordsCommand = {"words",
                                    "words AMOUNT [--lang 1|2] [--no-currency]",
                                    "write an amount out in words, as the printed documents do",
                                    1,
                                    4,
                                    runWords};
-extern const AdminCommand printCommand;
 const AdminCommand printCommand = {
     "print",
     "print FILE [--id N] [--mode N] [--month-client] [--date DD.MM.YYYY] [--account N]",
@@ -242,4 +241,12 @@ const AdminCommand printCommand = {
     10,
     runPrint};
 
-} // namespace zolvar::store::admin
+} // namespace
+
+void registerAdminCommands(store::admin::AdminRegistry& registry)
+{
+    registry.add(wordsCommand);
+    registry.add(printCommand);
+}
+
+} // namespace zolvar::templates

@@ -11,6 +11,9 @@
 namespace zolvar::store {
 class DataStore;
 }
+namespace zolvar::store::admin {
+class AdminRegistry;
+}
 
 namespace zolvar::templates {
 
@@ -31,5 +34,8 @@ int runWordsCommand(const std::vector<std::string>& args, std::ostream& out, std
  */
 int runPrintCommand(store::DataStore& store, const std::vector<std::string>& args, std::ostream& out,
                     std::ostream& err);
+
+/** Adds "words" and "print" to the tool's commands. */
+void registerAdminCommands(store::admin::AdminRegistry& registry);
 
 } // namespace zolvar::templates

@@ -10,7 +10,7 @@
 #include "app/ui/start_window.h"
 #include "platform/codepage.h"
 #include "runtime/date.h"
-#include "runtime/ui/list_window.h"
+#include "widgets/list_window.h"
 #include "store/data_store.h"
 #include "support/test_support.h"
 
@@ -305,7 +305,7 @@ TEST_F(GuiAppTest, GoodsGroupFilterIsPickedFromListFourAndClearedByCancel)
         auto tries = std::make_shared<int>(0);
         QObject::connect(timer, &QTimer::timeout, [timer, tries, pick] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* list = qobject_cast<runtime::ui::ListWindow*>(w);
+                auto* list = qobject_cast<widgets::ListWindow*>(w);
                 if (list && list->isVisible()) {
                     if (pick)
                         list->selectRecord();

@@ -10,8 +10,8 @@
 #include "goods/ui/stock_windows.h"
 #include "platform/codepage.h"
 #include "runtime/date.h"
-#include "runtime/ui/list_window.h"
-#include "runtime/ui/picture_edit.h"
+#include "widgets/list_window.h"
+#include "widgets/picture_edit.h"
 #include "store/data_store.h"
 #include "support/test_support.h"
 
@@ -36,7 +36,7 @@
 namespace zolvar::goods::ui::test {
 namespace {
 
-using runtime::ui::ListWindow;
+using widgets::ListWindow;
 
 using zolvar::test::onModal;
 
@@ -45,7 +45,7 @@ QLineEdit* entry(QWidget* form, const char* field)
 {
     if (auto* e = form->findChild<QLineEdit*>(QString::fromUtf8(field)))
         return e;
-    for (auto* e : form->findChildren<runtime::ui::PictureEdit*>())
+    for (auto* e : form->findChildren<widgets::PictureEdit*>())
         if (e->field().name == field)
             return e;
     return nullptr;

@@ -6,9 +6,9 @@
 #include "goods/ui/reference_windows.h"
 #include "platform/codepage.h"
 #include "runtime/date.h"
-#include "runtime/ui/form_window.h"
-#include "runtime/ui/list_window.h"
-#include "runtime/ui/picture_edit.h"
+#include "widgets/form_window.h"
+#include "widgets/list_window.h"
+#include "widgets/picture_edit.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -26,9 +26,9 @@
 namespace zolvar::goods::ui::test {
 namespace {
 
-using runtime::ui::FormWindow;
-using runtime::ui::ListWindow;
-using runtime::ui::PictureEdit;
+using widgets::FormWindow;
+using widgets::ListWindow;
+using widgets::PictureEdit;
 
 using zolvar::test::onModal;
 

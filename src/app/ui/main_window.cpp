@@ -13,10 +13,10 @@
 #include "platform/process.h"
 #include "runtime/date.h"
 #include "runtime/picture.h"
-#include "runtime/ui/calendar_window.h"
-#include "runtime/ui/keypad_decimal.h"
-#include "runtime/ui/message_box.h"
-#include "runtime/ui/window_position.h"
+#include "widgets/calendar_window.h"
+#include "widgets/keypad_decimal.h"
+#include "widgets/message_box.h"
+#include "widgets/window_position.h"
 
 #include <QAction>
 #include <QApplication>
@@ -132,7 +132,7 @@ MainWindow::MainWindow(MainFrame& frame, store::MessageSink& messages, std::vect
         resize(632, 440);
     else
         resize(std::max(sizeHint().width(), menuBar()->sizeHint().width() + 24), 420);
-    runtime::ui::restoreWindowPosition(*this, frame.store().profile(), "MainMenu", true);
+    widgets::restoreWindowPosition(*this, frame.store().profile(), "MainMenu", true);
 }
 
 MainWindow::~MainWindow() = default;
@@ -246,7 +246,7 @@ void MainWindow::buildContext()
     auto* datePrompt = new QLabel(QStringLiteral("Дата:"), central);
     m_date = new QLineEdit(central);
     m_date->setObjectName("date");
-    m_date->setProperty(runtime::ui::kPictureProperty, QString::fromLatin1(kDatePicture));
+    m_date->setProperty(widgets::kPictureProperty, QString::fromLatin1(kDatePicture));
     m_date->setMaximumWidth(fontMetrics().averageCharWidth() * 14);
     datePrompt->setBuddy(m_date);
     m_controls["date"] = m_date;
@@ -295,7 +295,7 @@ void MainWindow::buildContext()
     m_nds->setRange(-99.99, 999.99); // the picture n_6.2
     m_nds->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_nds->setToolTip(QStringLiteral("НДС 'по умолчанию'"));
-    m_nds->setProperty(runtime::ui::kPictureProperty, QStringLiteral("n_6.2"));
+    m_nds->setProperty(widgets::kPictureProperty, QStringLiteral("n_6.2"));
     ndsPrompt->setBuddy(m_nds);
     connect(m_nds, &QDoubleSpinBox::editingFinished, this, [this] { m_ctx.nds = m_nds->value(); });
     m_controls["nds"] = m_nds;
@@ -394,7 +394,7 @@ void MainWindow::dateEntered()
 
 void MainWindow::pickDate()
 {
-    if (const auto picked = runtime::ui::pickDate(this, m_ctx.date)) {
+    if (const auto picked = widgets::pickDate(this, m_ctx.date)) {
         m_frame.acceptWorkingDate(*picked);
         showContext();
     }
@@ -467,7 +467,7 @@ void MainWindow::pickGroup()
 {
     // Goods groups are list kind 4 of the pick lists; cancelling the choice means all groups.
     auto& session = goodsSession();
-    if (goods::ui::openPickList(session, this, 4) == runtime::ui::Response::Completed)
+    if (goods::ui::openPickList(session, this, 4) == runtime::Response::Completed)
         m_goods.Groups = m_frame.store().table<store::LSTTYPES>().rec().NAME.view();
     else
         m_goods.Groups = "";
@@ -603,9 +603,9 @@ void MainWindow::news()
     layout->addWidget(buttons);
     viewer.resize(640, 480);
     auto& profile = m_frame.store().profile();
-    runtime::ui::restoreWindowPosition(viewer, profile, "ViewTextFile", true);
+    widgets::restoreWindowPosition(viewer, profile, "ViewTextFile", true);
     viewer.exec();
-    runtime::ui::saveWindowPosition(viewer, profile, "ViewTextFile");
+    widgets::saveWindowPosition(viewer, profile, "ViewTextFile");
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -621,7 +621,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
             geometryEntered();
             if (!m_frame.close())
                 error("|Не удалось сохранить настройки в файле|" + m_frame.store().profile().filePath().string());
-            runtime::ui::saveWindowPosition(*this, m_frame.store().profile(), "MainMenu");
+            widgets::saveWindowPosition(*this, m_frame.store().profile(), "MainMenu");
         }
     }
     event->accept();

@@ -5,8 +5,8 @@
 #include "app/ui/main_window.h"
 #include "app/ui/start_window.h"
 #include "platform/process.h"
-#include "runtime/ui/keypad_decimal.h"
-#include "runtime/ui/message_box.h"
+#include "widgets/keypad_decimal.h"
+#include "widgets/message_box.h"
 #include "store/data_store.h"
 
 #include <QApplication>
@@ -56,8 +56,8 @@ private:
 
 int runProgram(QApplication& app, const std::filesystem::path& workDir)
 {
-    runtime::ui::installKeypadDecimalFilter(app);
-    runtime::ui::MessageBoxSink messages;
+    widgets::installKeypadDecimalFilter(app);
+    widgets::MessageBoxSink messages;
     WindowWaitNotice wait;
     store::DataStore store(workDir, messages, wait);
     WorkingContext ctx;

@@ -9,9 +9,9 @@
 #include "goods/ui/reference_windows.h"
 #include "platform/codepage.h"
 #include "platform/process.h"
-#include "runtime/ui/form_window.h"
-#include "runtime/ui/list_window.h"
-#include "runtime/ui/message_box.h"
+#include "widgets/form_window.h"
+#include "widgets/list_window.h"
+#include "widgets/message_box.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -29,7 +29,7 @@
 
 namespace zolvar::goods::ui {
 
-using namespace runtime::ui;
+using namespace widgets;
 namespace cp = platform::cp1251;
 
 namespace {
@@ -379,7 +379,7 @@ Response openGoodsCatalogue(GoodsSession& s, QWidget* parent, Request request)
     w.setGlobals(&s.globals());
     w.setWheelScrolling(s.wheelScrolling);
     for (const ListTab& tab : kCardTabs) {
-        runtime::ui::ListTab decl{QString::fromUtf8(tab.title.data(), static_cast<qsizetype>(tab.title.size())),
+        widgets::ListTab decl{QString::fromUtf8(tab.title.data(), static_cast<qsizetype>(tab.title.size())),
                                   QString::fromUtf8(tab.tip.data(), static_cast<qsizetype>(tab.tip.size())),
                                   std::string(tab.key), {}, std::string(tab.filter), std::string(tab.locatorField)};
         if (&tab == &cardTab(CardTab::Group) && !s.ctx.Groups.empty()) {

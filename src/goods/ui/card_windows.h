@@ -4,14 +4,14 @@
 // the pricing settings window "Выбор валюты, торг.надбавки и опт.скидки".
 
 #include "goods/ui/goods_session.h"
-#include "runtime/ui/request.h"
+#include "runtime/request.h"
 
 class QWidget;
 
 namespace zolvar::goods::ui {
 
-using runtime::ui::Request;
-using runtime::ui::Response;
+using runtime::Request;
+using runtime::Response;
 
 /**
  * "Карточки на товар" (main menu "Новый  товар"). In select mode (from the stock row form and

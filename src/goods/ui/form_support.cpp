@@ -1,7 +1,7 @@
 #include "goods/ui/form_support.h"
 
-#include "runtime/ui/form_window.h"
-#include "runtime/ui/message_box.h"
+#include "widgets/form_window.h"
+#include "widgets/message_box.h"
 
 #include <QDialog>
 #include <QFormLayout>
@@ -11,7 +11,7 @@
 
 namespace zolvar::goods::ui {
 
-using runtime::ui::PictureEdit;
+using widgets::PictureEdit;
 
 void notifyError(store::MessageSink& messages, const QString& text)
 {
@@ -77,7 +77,7 @@ bool FormFields::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (runtime::ui::isDittoKey(*key)) {
+        if (widgets::isDittoKey(*key)) {
             const auto it = m_ids.find(watched);
             if (it != m_ids.end() && m_ditto)
                 m_ditto(it->second);

@@ -6,7 +6,7 @@
 
 #include "goods/ui/value_edit.h"
 #include "platform/record_layout.h"
-#include "runtime/ui/picture_edit.h"
+#include "widgets/picture_edit.h"
 #include "store/messages.h"
 
 #include <QObject>
@@ -29,10 +29,10 @@ class FormFields : public QObject {
 public:
     FormFields(QDialog* form, store::MessageSink& messages);
 
-    runtime::ui::PictureEdit* field(const platform::RecordLayout& layout, std::string_view name,
+    widgets::PictureEdit* field(const platform::RecordLayout& layout, std::string_view name,
                                     std::string_view picture, int dittoId);
     template <class E>
-    runtime::ui::PictureEdit* field(const platform::RecordLayout& layout, std::string_view name,
+    widgets::PictureEdit* field(const platform::RecordLayout& layout, std::string_view name,
                                     std::string_view picture, E dittoId)
     {
         return field(layout, name, picture, static_cast<int>(dittoId));

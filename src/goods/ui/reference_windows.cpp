@@ -3,9 +3,9 @@
 #include "goods/reference_rules.h"
 #include "goods/ui/form_support.h"
 #include "platform/codepage.h"
-#include "runtime/ui/form_window.h"
-#include "runtime/ui/list_window.h"
-#include "runtime/ui/message_box.h"
+#include "widgets/form_window.h"
+#include "widgets/list_window.h"
+#include "widgets/message_box.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -20,7 +20,7 @@
 
 namespace zolvar::goods::ui {
 
-using namespace runtime::ui;
+using namespace widgets;
 using namespace platform::isam;
 namespace cp = platform::cp1251;
 

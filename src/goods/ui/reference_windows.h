@@ -6,7 +6,7 @@
 // response leaves the chosen record in the table's record buffer.
 
 #include "goods/ui/goods_session.h"
-#include "runtime/ui/request.h"
+#include "runtime/request.h"
 
 #include <cstdint>
 
@@ -14,8 +14,8 @@ class QWidget;
 
 namespace zolvar::goods::ui {
 
-using runtime::ui::Request;
-using runtime::ui::Response;
+using runtime::Request;
+using runtime::Response;
 
 /** "Список": the entries of list kind `kind` (it becomes `GLO:Group_ID`), in name order. */
 Response openPickList(GoodsSession& session, QWidget* parent, std::uint8_t kind, Request request = Request::Select);

@@ -10,9 +10,9 @@
 #include "goods/ui/form_support.h"
 #include "goods/ui/reference_windows.h"
 #include "platform/codepage.h"
-#include "runtime/ui/list_window.h"
-#include "runtime/ui/progress_window.h"
-#include "runtime/ui/window_position.h"
+#include "widgets/list_window.h"
+#include "widgets/progress_window.h"
+#include "widgets/window_position.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -33,7 +33,7 @@
 
 namespace zolvar::goods::ui {
 
-using namespace runtime::ui;
+using namespace widgets;
 namespace cp = platform::cp1251;
 
 namespace {
@@ -362,7 +362,7 @@ Response openStockList(GoodsSession& s, QWidget* parent, Request request)
     w.setGlobals(&s.globals());
     w.setWheelScrolling(s.wheelScrolling);
     for (const ListTab& tab : kStockTabs) {
-        runtime::ui::ListTab decl{qu(tab.title), qu(tab.tip), std::string(tab.key), {}, std::string(tab.filter),
+        widgets::ListTab decl{qu(tab.title), qu(tab.tip), std::string(tab.key), {}, std::string(tab.filter),
                                   std::string(tab.locatorField)};
         if (&tab == &stockTab(StockTab::Group) && !s.ctx.Groups.empty()) {
             // One group chosen: read that group's run of the group key instead of filtering a

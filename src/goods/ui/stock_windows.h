@@ -4,14 +4,14 @@
 // and report switches, the row form "Товар на складе" and the mark window "Поставить метки".
 
 #include "goods/ui/goods_session.h"
-#include "runtime/ui/request.h"
+#include "runtime/request.h"
 
 class QWidget;
 
 namespace zolvar::goods::ui {
 
-using runtime::ui::Request;
-using runtime::ui::Response;
+using runtime::Request;
+using runtime::Response;
 
 /**
  * "Ассортимент товара на складе". In select mode (sale and receipt lines) a Completed response

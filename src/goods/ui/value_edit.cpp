@@ -1,7 +1,7 @@
 #include "goods/ui/value_edit.h"
 
 #include "platform/codepage.h"
-#include "runtime/ui/keypad_decimal.h"
+#include "widgets/keypad_decimal.h"
 
 #include <cmath>
 
@@ -9,7 +9,7 @@ namespace zolvar::goods::ui {
 
 ValueEdit::ValueEdit(std::string_view picture, QWidget* parent) : QLineEdit(parent), m_picture(picture)
 {
-    setProperty(runtime::ui::kPictureProperty, QString::fromStdString(m_picture.code()));
+    setProperty(widgets::kPictureProperty, QString::fromStdString(m_picture.code()));
     setAlignment(Qt::AlignRight);
 }
 

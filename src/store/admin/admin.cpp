@@ -36,6 +36,14 @@ DataStore& AdminContext::store()
     return *m_store;
 }
 
+const AdminCommand* AdminRegistry::find(const std::string& name) const
+{
+    for (const AdminCommand* c : m_commands)
+        if (name == c->name)
+            return c;
+    return nullptr;
+}
+
 namespace {
 
 int thisYear()
@@ -46,18 +54,19 @@ int thisYear()
     return tm.tm_year + 1900;
 }
 
-void usage(std::ostream& err)
+void usage(const AdminRegistry& registry, std::ostream& err)
 {
     err << "usage: zolvar-admin [--workdir DIR] [--year YYYY] [--param NAME=VALUE]... COMMAND [ARGS]\n"
            "commands:\n";
-    for (const AdminCommand* c : adminCommands())
+    for (const AdminCommand* c : registry.commands())
         err << "  " << c->usage << "\n      " << c->summary << "\n";
     err << "exit codes: 0 done, 1 bad input or damaged data, 2 usage, 3 a stopping message\n";
 }
 
 } // namespace
 
-int runAdmin(const std::vector<std::string>& argv, std::istream& in, std::ostream& out, std::ostream& err)
+int runAdmin(const AdminRegistry& registry, const std::vector<std::string>& argv, std::istream& in,
+             std::ostream& out, std::ostream& err)
 {
     fs::path workDir = fs::current_path();
     int year = thisYear();
@@ -84,27 +93,24 @@ int runAdmin(const std::vector<std::string>& argv, std::istream& in, std::ostrea
             }
             parameters[p.substr(0, eq)] = p.substr(eq + 1);
         } else if (a == "--help" || a == "-h") {
-            usage(out);
+            usage(registry, out);
             return Done;
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-' && !words.empty()) {
             // After the command word, other options are the command's own ("print --id 1").
             words.push_back(a);
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
             err << "zolvar-admin: unknown option " << a << "\n";
-            usage(err);
+            usage(registry, err);
             return Usage;
         } else {
             words.push_back(a);
         }
     }
     if (words.empty()) {
-        usage(err);
+        usage(registry, err);
         return Usage;
     }
-    const AdminCommand* command = nullptr;
-    for (const AdminCommand* c : adminCommands())
-        if (words[0] == c->name)
-            command = c;
+    const AdminCommand* command = registry.find(words[0]);
     const int nargs = static_cast<int>(words.size()) - 1;
     if (!command || nargs < command->minArgs || nargs > command->maxArgs) {
         if (!command)
@@ -112,7 +118,7 @@ int runAdmin(const std::vector<std::string>& argv, std::istream& in, std::ostrea
         else
             err << "usage: zolvar-admin " << command->usage << "\n";
         if (!command)
-            usage(err);
+            usage(registry, err);
         return Usage;
     }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// zolvar-admin, the administrator's command-line tool. Each command is one small file in this
-// folder defining an AdminCommand; admin_commands.cpp lists them (one line per command).
+// The command framework of zolvar-admin, the administrator's command-line tool. It lives with
+// the store so that every subsystem above can register its own commands; the tool's runner
+// (src/admin/) stands at the top and asks each subsystem for them.
 
 #include "store/data_store.h"
 
@@ -64,10 +65,25 @@ struct AdminCommand {
     int (*run)(AdminContext& ctx);
 };
 
-/** Every command, in the order of the help text. */
-const std::vector<const AdminCommand*>& adminCommands();
+/** The commands the tool knows, in the order of the help text (the order they were added). */
+class AdminRegistry {
+public:
+    /** Adds a command; the command object must outlive the registry (a static constant). */
+    void add(const AdminCommand& command) { m_commands.push_back(&command); }
+    const std::vector<const AdminCommand*>& commands() const { return m_commands; }
+    /** The command of that name, or null. */
+    const AdminCommand* find(const std::string& name) const;
 
-/** The whole tool: parse the options, run the command, map a stop to exit code 3. */
-int runAdmin(const std::vector<std::string>& argv, std::istream& in, std::ostream& out, std::ostream& err);
+private:
+    std::vector<const AdminCommand*> m_commands;
+};
+
+/** The store's own commands: layout, dump, load, reindex, check. */
+void registerStoreCommands(AdminRegistry& registry);
+
+/** The whole tool over the given commands: parse the options, run the command, map a stop to
+ *  exit code 3. */
+int runAdmin(const AdminRegistry& registry, const std::vector<std::string>& argv, std::istream& in,
+             std::ostream& out, std::ostream& err);
 
 } // namespace zolvar::store::admin

@@ -1,29 +1,26 @@
 #include "store/admin/admin.h"
 
-// The commands of zolvar-admin. Adding one: a file admin_<name>.cpp defining
-// `const AdminCommand <name>Command`, and one line X(<name>) below.
-#define ZOLVAR_ADMIN_COMMANDS \
-    X(init)                   \
-    X(layout)                 \
-    X(dump)                   \
-    X(load)                   \
-    X(reindex)                \
-    X(check)                  \
-    X(words)                  \
-    X(print)
+// The store's commands of zolvar-admin. Adding one: a file admin_<name>.cpp in this folder
+// defining `const AdminCommand <name>Command`, and one line X(<name>) below. Commands of a
+// subsystem are registered by that subsystem (see docs/layers.md).
+#define ZOLVAR_STORE_ADMIN_COMMANDS \
+    X(layout)                       \
+    X(dump)                         \
+    X(load)                         \
+    X(reindex)                      \
+    X(check)
 
 namespace zolvar::store::admin {
 
 #define X(name) extern const AdminCommand name##Command;
-ZOLVAR_ADMIN_COMMANDS
+ZOLVAR_STORE_ADMIN_COMMANDS
 #undef X
 
-const std::vector<const AdminCommand*>& adminCommands()
+void registerStoreCommands(AdminRegistry& registry)
 {
-#define X(name) &name##Command,
-    static const std::vector<const AdminCommand*> commands = {ZOLVAR_ADMIN_COMMANDS};
+#define X(name) registry.add(name##Command);
+    ZOLVAR_STORE_ADMIN_COMMANDS
 #undef X
-    return commands;
 }
 
 } // namespace zolvar::store::admin

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-namespace zolvar::runtime::ui {
+namespace zolvar::widgets {
 
 class PictureEdit : public QLineEdit {
     Q_OBJECT
@@ -25,7 +25,7 @@ public:
     PictureEdit(const platform::FieldDesc& field, std::string_view picture, QWidget* parent = nullptr);
 
     const platform::FieldDesc& field() const { return m_field; }
-    const Picture& picture() const { return m_picture; }
+    const runtime::Picture& picture() const { return m_picture; }
 
     /** Show the field's value from a record image. */
     void load(const void* record);
@@ -37,7 +37,7 @@ public:
 
 private:
     const platform::FieldDesc& m_field;
-    Picture m_picture;
+    runtime::Picture m_picture;
 };
 
-} // namespace zolvar::runtime::ui
+} // namespace zolvar::widgets

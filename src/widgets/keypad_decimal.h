@@ -10,7 +10,7 @@
 
 class QApplication;
 
-namespace zolvar::runtime::ui {
+namespace zolvar::widgets {
 
 inline constexpr const char* kPictureProperty = "zolvarPicture";
 
@@ -33,4 +33,4 @@ public:
 /** Installs one KeypadDecimalFilter on the application (a second call does nothing). */
 void installKeypadDecimalFilter(QApplication& app);
 
-} // namespace zolvar::runtime::ui
+} // namespace zolvar::widgets

@@ -1,4 +1,4 @@
-#include "runtime/ui/calendar_window.h"
+#include "widgets/calendar_window.h"
 
 #include "runtime/date.h"
 
@@ -7,13 +7,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace zolvar::runtime::ui {
+namespace zolvar::widgets {
 
 namespace {
 
 QDate toQDate(std::int32_t day)
 {
-    const Ymd d = splitDate(day);
+    const runtime::Ymd d = runtime::splitDate(day);
     return d.year == 0 ? QDate() : QDate(d.year, d.month, d.day);
 }
 
@@ -28,7 +28,7 @@ CalendarWindow::CalendarWindow(std::int32_t day, QWidget* parent)
     m_calendar->setMinimumDate(QDate(1801, 1, 1));
     m_calendar->setMaximumDate(QDate(9999, 12, 31));
     const QDate start = toQDate(day);
-    m_calendar->setSelectedDate(start.isValid() ? start : toQDate(today()));
+    m_calendar->setSelectedDate(start.isValid() ? start : toQDate(runtime::today()));
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("&Отменить"), QDialogButtonBox::RejectRole);
@@ -45,7 +45,7 @@ CalendarWindow::CalendarWindow(std::int32_t day, QWidget* parent)
 std::int32_t CalendarWindow::current() const
 {
     const QDate d = m_calendar->selectedDate();
-    return makeDate(d.year(), d.month(), d.day());
+    return runtime::makeDate(d.year(), d.month(), d.day());
 }
 
 void CalendarWindow::accept()
@@ -61,4 +61,4 @@ std::optional<std::int32_t> pickDate(QWidget* parent, std::int32_t day)
     return w.picked();
 }
 
-} // namespace zolvar::runtime::ui
+} // namespace zolvar::widgets

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-namespace zolvar::runtime::ui::test {
+namespace zolvar::widgets::test {
 
 using namespace zolvar::store;
 
@@ -80,4 +80,4 @@ inline void press(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifi
     QApplication::sendEvent(w, &up);
 }
 
-} // namespace zolvar::runtime::ui::test
+} // namespace zolvar::widgets::test

@@ -9,7 +9,7 @@
 
 class QCalendarWidget;
 
-namespace zolvar::runtime::ui {
+namespace zolvar::widgets {
 
 class CalendarWindow : public QDialog {
     Q_OBJECT
@@ -33,4 +33,4 @@ private:
 /** Run the calendar modally: the date picked, or nothing when it was cancelled. */
 std::optional<std::int32_t> pickDate(QWidget* parent, std::int32_t day);
 
-} // namespace zolvar::runtime::ui
+} // namespace zolvar::widgets

@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace zolvar::runtime::ui {
+namespace zolvar::widgets {
 
 /** Shows each standard message as a modal message box with its caption, icon, buttons and
  *  default button; "|" in the text starts a new line. Returns the button pressed; closing
@@ -30,4 +30,4 @@ QString messageText(const QString& text);
 /** A free-text error: caption "Ошибка", the exclamation icon, OK. Texts are UTF-8. */
 void showError(QWidget* parent, const QString& text);
 
-} // namespace zolvar::runtime::ui
+} // namespace zolvar::widgets

@@ -13,14 +13,14 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
-namespace zolvar::runtime::ui {
+namespace zolvar::widgets {
 
 class ProgressWindow : public QDialog {
     Q_OBJECT
 public:
     /** `recordsPerTick` records are handled on every timer tick (the event loop runs between
      *  ticks, so the window repaints and Cancel is seen). */
-    ProgressWindow(BatchPass& pass, int recordsPerTick, QWidget* parent = nullptr);
+    ProgressWindow(runtime::BatchPass& pass, int recordsPerTick, QWidget* parent = nullptr);
 
     /** The texts: title, the text above the bar, the percentage prefix ("Выполнено " + N +
      *  "%") and the counter prefix ("Обработано записей " + N). */
@@ -38,7 +38,7 @@ public:
     int exec() override;
 
     bool cancelled() const { return m_cancelled; }
-    const BatchProgress& progress() const { return m_progress; }
+    const runtime::BatchProgress& progress() const { return m_progress; }
     QPushButton* cancelButton() const { return m_cancel; }
 
 public Q_SLOTS:
@@ -48,7 +48,7 @@ private:
     void tick();
     void showProgress();
 
-    BatchPass& m_pass;
+    runtime::BatchPass& m_pass;
     int m_perTick;
     QLabel* m_text;
     QLabel* m_percent;
@@ -58,10 +58,10 @@ private:
     QTimer* m_timer;
     QString m_percentPrefix = QStringLiteral("Выполнено ");
     QString m_counterPrefix = QStringLiteral("Обработано записей ");
-    BatchProgress m_progress;
+    runtime::BatchProgress m_progress;
     bool m_cancelled = false;
     QString m_finishedText;
     int m_finishedShowMs = 0;
 };
 
-} // namespace zolvar::runtime::ui
+} // namespace zolvar::widgets

@@ -8,8 +8,8 @@
 
 #include "runtime/expr/expression.h"
 #include "runtime/expr/resolvers.h"
-#include "runtime/ui/list_model.h"
-#include "runtime/ui/request.h"
+#include "widgets/list_model.h"
+#include "runtime/request.h"
 #include "store/data_store.h"
 
 #include <QDialog>
@@ -26,7 +26,10 @@ class QTabBar;
 class QTableView;
 class QVBoxLayout;
 
-namespace zolvar::runtime::ui {
+namespace zolvar::widgets {
+
+using runtime::Request;
+using runtime::Response;
 
 /** One tab: its key order, range, filter and locator. */
 struct ListTab {
@@ -62,9 +65,9 @@ public:
     void setRequest(Request request);
     Request request() const { return m_request; }
     /** Program-wide values (GLO:) for the filters; must outlive the window. */
-    void setGlobals(const expr::NameResolver* globals) { m_globals = globals; }
+    void setGlobals(const runtime::expr::NameResolver* globals) { m_globals = globals; }
     /** The window's own values (LOC:) for the filters: register them before the window opens. */
-    expr::NamedValues& locals() { return m_locals; }
+    runtime::expr::NamedValues& locals() { return m_locals; }
     /** Message 19 / 21 instead of calling the form. */
     void setInsertAllowed(bool allowed) { m_insertAllowed = allowed; }
     void setDeleteAllowed(bool allowed) { m_deleteAllowed = allowed; }
@@ -150,8 +153,8 @@ private:
     std::function<void(ListWindow&)> m_totals;
     Request m_request = Request::None;
     Response m_response = Response::Cancelled;
-    const expr::NameResolver* m_globals = nullptr;
-    expr::NamedValues m_locals;
+    const runtime::expr::NameResolver* m_globals = nullptr;
+    runtime::expr::NamedValues m_locals;
     bool m_insertAllowed = true;
     bool m_deleteAllowed = true;
     bool m_wheel = true;
@@ -162,4 +165,4 @@ private:
     int m_locatorField = -1;
 };
 
-} // namespace zolvar::runtime::ui
+} // namespace zolvar::widgets

@@ -4,8 +4,8 @@
 
 #include "runtime_fixture.h"
 
-#include "runtime/ui/form_window.h"
-#include "runtime/ui/list_window.h"
+#include "widgets/form_window.h"
+#include "widgets/list_window.h"
 #include "store/numbering.h"
 
 #include <QLabel>
@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace zolvar::runtime::ui::test {
+namespace zolvar::widgets::test {
 
 namespace {
 
@@ -361,4 +361,4 @@ TEST_F(FormTest, AListAndItsFormTogether)
     EXPECT_EQ(list.model()->columnText(0, list.model()->record(0)), "Касса!");
 }
 
-} // namespace zolvar::runtime::ui::test
+} // namespace zolvar::widgets::test

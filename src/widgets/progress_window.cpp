@@ -1,4 +1,4 @@
-#include "runtime/ui/progress_window.h"
+#include "widgets/progress_window.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace zolvar::runtime::ui {
+namespace zolvar::widgets {
 
-ProgressWindow::ProgressWindow(BatchPass& pass, int recordsPerTick, QWidget* parent)
+ProgressWindow::ProgressWindow(runtime::BatchPass& pass, int recordsPerTick, QWidget* parent)
     : QDialog(parent),
       m_pass(pass),
       m_perTick(recordsPerTick < 1 ? 1 : recordsPerTick),
@@ -89,4 +89,4 @@ void ProgressWindow::reject()
     QDialog::reject();
 }
 
-} // namespace zolvar::runtime::ui
+} // namespace zolvar::widgets

@@ -24,7 +24,7 @@ namespace zolvar::runtime {
 class Picture;
 }
 
-namespace zolvar::runtime::ui {
+namespace zolvar::widgets {
 
 /** One column: a field of the table shown through a picture, or a computed text. */
 struct ListColumn {
@@ -64,7 +64,7 @@ public:
 
     /** The order, range and filter for the next reload. `key` -1 = file order (no range).
      *  The filter (null = none) must stay alive while the model uses it. */
-    void setOrder(int key, KeyRange range, const expr::Expression* filter);
+    void setOrder(int key, KeyRange range, const runtime::expr::Expression* filter);
     int key() const { return m_key; }
 
     /** Records read per page, and the most rows kept (the rest is dropped at the far end). */
@@ -139,13 +139,13 @@ private:
 
     store::TableBase& m_table;
     std::vector<ListColumn> m_columns;
-    std::vector<std::optional<Picture>> m_pictures;
+    std::vector<std::optional<runtime::Picture>> m_pictures;
     std::vector<int> m_fieldIndex;
     std::function<RowStyle(const void*)> m_style;
 
     int m_key = -1;
     KeyRange m_range;
-    const expr::Expression* m_filter = nullptr;
+    const runtime::expr::Expression* m_filter = nullptr;
     std::vector<char> m_low;  ///< range start: covered components set, the rest at their lowest
     std::vector<char> m_high; ///< range end: covered components set, the rest at their highest
 
@@ -162,4 +162,4 @@ private:
     std::vector<char> m_saved;
 };
 
-} // namespace zolvar::runtime::ui
+} // namespace zolvar::widgets

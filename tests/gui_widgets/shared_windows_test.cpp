@@ -3,12 +3,12 @@
 
 #include "runtime_fixture.h"
 
-#include "runtime/ui/calendar_window.h"
-#include "runtime/ui/keypad_decimal.h"
-#include "runtime/ui/message_box.h"
-#include "runtime/ui/picture_edit.h"
-#include "runtime/ui/progress_window.h"
-#include "runtime/ui/window_position.h"
+#include "widgets/calendar_window.h"
+#include "widgets/keypad_decimal.h"
+#include "widgets/message_box.h"
+#include "widgets/picture_edit.h"
+#include "widgets/progress_window.h"
+#include "widgets/window_position.h"
 
 #include "runtime/date.h"
 
@@ -18,7 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace zolvar::runtime::ui::test {
+namespace zolvar::widgets::test {
 
 TEST(MessageBoxes, StandardMessagesShowTheirCaptionIconButtonsAndDefault)
 {
@@ -186,10 +186,10 @@ TEST_F(WindowPositions, SavedAndRestoredByTheRules)
 namespace {
 
 /** A pass over a counter, for the progress window. */
-class CountPass : public BatchPass {
+class CountPass : public runtime::BatchPass {
 public:
     explicit CountPass(int total) : m_total(total) {}
-    BatchProgress step(int maxRecords) override
+    runtime::BatchProgress step(int maxRecords) override
     {
         ++steps;
         m_done = std::min(m_total, m_done + maxRecords);
@@ -251,13 +251,13 @@ TEST(ProgressWindowTest, CancelStopsThePassBetweenTicks)
 
 TEST(Calendar, OpensOnTheDateAndReturnsThePickOrNothing)
 {
-    const std::int32_t day = makeDate(2008, 3, 15);
+    const std::int32_t day = runtime::makeDate(2008, 3, 15);
     CalendarWindow w(day);
     EXPECT_EQ(w.windowTitle(), "Календарь");
     EXPECT_EQ(w.calendar()->selectedDate(), QDate(2008, 3, 15));
     w.calendar()->setSelectedDate(QDate(2008, 3, 20));
     w.accept();
-    EXPECT_EQ(w.picked(), makeDate(2008, 3, 20));
+    EXPECT_EQ(w.picked(), runtime::makeDate(2008, 3, 20));
 
     CalendarWindow cancelled(day);
     cancelled.reject();
@@ -271,7 +271,7 @@ TEST(Calendar, OpensOnTheDateAndReturnsThePickOrNothing)
         cal->setSelectedDate(QDate(2008, 3, 16));
         w->findChildren<QPushButton*>().first()->click();
     });
-    EXPECT_EQ(picked, makeDate(2008, 3, 16));
+    EXPECT_EQ(picked, runtime::makeDate(2008, 3, 16));
 }
 
-} // namespace zolvar::runtime::ui::test
+} // namespace zolvar::widgets::test

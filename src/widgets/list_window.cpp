@@ -1,7 +1,7 @@
-#include "runtime/ui/list_window.h"
+#include "widgets/list_window.h"
 
 #include "platform/codepage.h"
-#include "runtime/ui/window_position.h"
+#include "widgets/window_position.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,14 +15,14 @@
 
 #include <cstring>
 
-namespace zolvar::runtime::ui {
+namespace zolvar::widgets {
 
 using namespace platform::isam;
 namespace cp = platform::cp1251;
 
 struct ListWindow::TabState {
     int key = -1;
-    std::unique_ptr<expr::Expression> filter;
+    std::unique_ptr<runtime::expr::Expression> filter;
     int locatorField = -1;
 };
 
@@ -147,8 +147,8 @@ void ListWindow::start()
     if (m_tabDecl.empty())
         m_tabDecl.push_back(ListTab{});
     const auto& layout = m_table.layout();
-    expr::RecordResolver record(layout, m_table.buffer());
-    expr::ResolverChain chain{&record, &m_locals};
+    runtime::expr::RecordResolver record(layout, m_table.buffer());
+    runtime::expr::ResolverChain chain{&record, &m_locals};
     if (m_globals)
         chain.append(*m_globals);
     chain.append(m_store.fields());
@@ -156,9 +156,9 @@ void ListWindow::start()
         auto state = std::make_unique<TabState>();
         state->key = decl.key.empty() ? -1 : layout.keyIndex(decl.key);
         if (!decl.filter.empty()) {
-            auto compiled = expr::Expression::compile(cp::fromUtf8(decl.filter), chain);
+            auto compiled = runtime::expr::Expression::compile(cp::fromUtf8(decl.filter), chain);
             if (compiled) {
-                state->filter = std::make_unique<expr::Expression>(std::move(compiled).expression());
+                state->filter = std::make_unique<runtime::expr::Expression>(std::move(compiled).expression());
             } else {
                 // A filter that does not compile is a fault in the window's declaration or a
                 // value the program lacks: say so and show the records unfiltered, rather than
@@ -534,4 +534,4 @@ bool ListWindow::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-} // namespace zolvar::runtime::ui
+} // namespace zolvar::widgets

@@ -3,13 +3,13 @@
 
 #include "runtime_fixture.h"
 
-#include "runtime/ui/list_window.h"
+#include "widgets/list_window.h"
 
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 
-namespace zolvar::runtime::ui::test {
+namespace zolvar::widgets::test {
 
 namespace {
 
@@ -88,7 +88,7 @@ TEST_F(ListTest, TabsApplyTheirKeyRangeAndFilterWithProgramValues)
     auto w = makeList();
     runtime::FixedString<20> wanted;
     wanted.setUtf8("Банк");
-    expr::NamedValues globals;
+    runtime::expr::NamedValues globals;
     globals.add("GLO:Wanted", &wanted);
     w->setGlobals(&globals);
     double minimum = 15;
@@ -399,4 +399,4 @@ TEST_F(ListTest, AFailedDeleteIsReportedAndOffersARetry)
     EXPECT_EQ(w.model()->rowCount(), 1);
 }
 
-} // namespace zolvar::runtime::ui::test
+} // namespace zolvar::widgets::test

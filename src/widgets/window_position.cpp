@@ -1,10 +1,10 @@
-#include "runtime/ui/window_position.h"
+#include "widgets/window_position.h"
 
 #include "platform/codepage.h"
 
 #include <QWidget>
 
-namespace zolvar::runtime::ui {
+namespace zolvar::widgets {
 
 void restoreWindowPosition(QWidget& window, const platform::Profile& profile, std::string_view section,
                            bool resizable)
@@ -39,4 +39,4 @@ bool saveWindowPosition(const QWidget& window, platform::Profile& profile, std::
     return batch.commit();
 }
 
-} // namespace zolvar::runtime::ui
+} // namespace zolvar::widgets

@@ -1,4 +1,4 @@
-#include "runtime/ui/list_model.h"
+#include "widgets/list_model.h"
 
 #include "platform/codepage.h"
 #include "platform/isam/collation.h"
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <limits>
 
-namespace zolvar::runtime::ui {
+namespace zolvar::widgets {
 
 using namespace platform::isam;
 using platform::FieldDesc;
@@ -82,13 +82,13 @@ void TableListModel::setColumns(std::vector<ListColumn> columns)
     m_pictures.clear();
     m_fieldIndex.clear();
     for (const auto& c : m_columns) {
-        m_pictures.push_back(c.picture.empty() ? std::nullopt : Picture::compile(c.picture));
+        m_pictures.push_back(c.picture.empty() ? std::nullopt : runtime::Picture::compile(c.picture));
         m_fieldIndex.push_back(c.field.empty() ? -1 : m_table.layout().fieldIndex(c.field));
     }
     endResetModel();
 }
 
-void TableListModel::setOrder(int key, KeyRange range, const expr::Expression* filter)
+void TableListModel::setOrder(int key, KeyRange range, const runtime::expr::Expression* filter)
 {
     const auto& layout = m_table.layout();
     m_key = key >= 0 && key < static_cast<int>(layout.keys.size()) ? key : -1;
@@ -128,8 +128,8 @@ int TableListModel::compareComponents(const void* a, const void* b, int count) c
         const FieldDesc& f = layout.fields[key.components[i]];
         int c = 0;
         if (f.type == FieldType::String) {
-            const std::string ua = platform::cp1251::toUtf8(clip(readText(f, a)));
-            const std::string ub = platform::cp1251::toUtf8(clip(readText(f, b)));
+            const std::string ua = platform::cp1251::toUtf8(runtime::clip(readText(f, a)));
+            const std::string ub = platform::cp1251::toUtf8(runtime::clip(readText(f, b)));
             c = key.caseSensitive ? ua.compare(ub) : compareNoCase(ua, ub);
         } else {
             const double x = readNumber(f, a), y = readNumber(f, b);
@@ -451,7 +451,7 @@ QString TableListModel::columnText(int column, const void* record) const
     const auto& pic = m_pictures.at(column);
     if (f.type == FieldType::String) {
         const std::string_view raw = readText(f, record);
-        const std::string shown = pic ? pic->format(raw) : std::string(clip(raw));
+        const std::string shown = pic ? pic->format(raw) : std::string(runtime::clip(raw));
         return QString::fromStdString(platform::cp1251::toUtf8(shown)).trimmed();
     }
     const double v = readNumber(f, record);
@@ -471,7 +471,7 @@ QVariant TableListModel::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole: {
         const int fi = m_fieldIndex[index.column()];
         const bool number = fi >= 0 && m_table.layout().fields[fi].type != FieldType::String
-            && !(m_pictures[index.column()] && m_pictures[index.column()]->kind() != Picture::Kind::Number);
+            && !(m_pictures[index.column()] && m_pictures[index.column()]->kind() != runtime::Picture::Kind::Number);
         return QVariant::fromValue(Qt::Alignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     }
     case Qt::ForegroundRole:
@@ -494,4 +494,4 @@ QVariant TableListModel::headerData(int section, Qt::Orientation orientation, in
     return m_columns[section].title;
 }
 
-} // namespace zolvar::runtime::ui
+} // namespace zolvar::widgets

@@ -1,4 +1,4 @@
-#include "runtime/ui/form_window.h"
+#include "widgets/form_window.h"
 
 #include "platform/codepage.h"
 
@@ -14,7 +14,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace zolvar::runtime::ui {
+namespace zolvar::widgets {
 
 using namespace platform::isam;
 namespace cp = platform::cp1251;
@@ -342,4 +342,4 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-} // namespace zolvar::runtime::ui
+} // namespace zolvar::widgets

@@ -1,14 +1,14 @@
-#include "runtime/ui/picture_edit.h"
+#include "widgets/picture_edit.h"
 
 #include "platform/codepage.h"
 #include "runtime/fixed_string.h"
-#include "runtime/ui/keypad_decimal.h"
+#include "widgets/keypad_decimal.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
 
-namespace zolvar::runtime::ui {
+namespace zolvar::widgets {
 
 using platform::FieldType;
 
@@ -34,10 +34,10 @@ PictureEdit::PictureEdit(const platform::FieldDesc& field, std::string_view pict
       m_picture(picture.empty() ? defaultPicture(field) : std::string(picture))
 {
     setProperty(kPictureProperty, QString::fromStdString(m_picture.code()));
-    if (m_picture.kind() == Picture::Kind::String || field.type == FieldType::String)
+    if (m_picture.kind() == runtime::Picture::Kind::String || field.type == FieldType::String)
         setMaxLength(field.type == FieldType::String ? std::min<int>(field.width, m_picture.width()) : m_picture.width());
     else
-        setAlignment(m_picture.kind() == Picture::Kind::Number ? Qt::AlignRight : Qt::AlignLeft);
+        setAlignment(m_picture.kind() == runtime::Picture::Kind::Number ? Qt::AlignRight : Qt::AlignLeft);
 }
 
 QString PictureEdit::formatted(const void* record) const
@@ -47,7 +47,7 @@ QString PictureEdit::formatted(const void* record) const
     switch (m_field.type) {
     case FieldType::String: {
         const std::string_view raw(p, m_field.width);
-        return QString::fromStdString(platform::cp1251::toUtf8(clip(raw)));
+        return QString::fromStdString(platform::cp1251::toUtf8(runtime::clip(raw)));
     }
     case FieldType::Byte: v = *reinterpret_cast<const std::uint8_t*>(p); break;
     case FieldType::Short: { std::int16_t x; std::memcpy(&x, p, 2); v = x; break; }
@@ -106,4 +106,4 @@ bool PictureEdit::store(void* record) const
     return false;
 }
 
-} // namespace zolvar::runtime::ui
+} // namespace zolvar::widgets

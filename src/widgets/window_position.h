@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace zolvar::runtime::ui {
+namespace zolvar::widgets {
 
 /**
  * Place a window as it was saved. The position is applied only when both "XPosit" and
@@ -23,4 +23,4 @@ void restoreWindowPosition(QWidget& window, const platform::Profile& profile, st
  *  is maximised. False when the settings file could not be written. */
 bool saveWindowPosition(const QWidget& window, platform::Profile& profile, std::string_view section);
 
-} // namespace zolvar::runtime::ui
+} // namespace zolvar::widgets

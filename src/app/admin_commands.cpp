@@ -2,9 +2,8 @@
 // empty, and what a fresh installation needs beside it (environment files, the news file, the
 // template folders with the default templates, IMPORT and EXPORT). A settings file is not made:
 // a missing one means defaults everywhere, and the first login writes what it needs.
-//
-// The admin tool sits above every layer (it is a program), so it may call the application's
-// own installer.
+
+#include "app/admin_commands.h"
 
 #include "app/working_directory.h"
 #include "store/admin/admin.h"
@@ -12,7 +11,13 @@
 #include <ostream>
 #include <system_error>
 
-namespace zolvar::store::admin {
+namespace zolvar::app {
+
+using store::FIRMA;
+using store::admin::AdminCommand;
+using store::admin::AdminContext;
+using store::admin::BadInput;
+using store::admin::Done;
 
 namespace {
 
@@ -26,7 +31,7 @@ int run(AdminContext& ctx)
         return BadInput;
     }
     std::string error;
-    if (!app::initWorkingDirectory(dir, &error)) {
+    if (!initWorkingDirectory(dir, &error)) {
         ctx.err << "zolvar-admin: " << error << "\n";
         return BadInput;
     }
@@ -51,10 +56,14 @@ int run(AdminContext& ctx)
     return Done;
 }
 
-} // namespace
-
-extern const AdminCommand initCommand;
 const AdminCommand initCommand = {"init", "init DIR",
                                   "create a working directory with FIRMA and its one record", 1, 1, run};
 
-} // namespace zolvar::store::admin
+} // namespace
+
+void registerAdminCommands(store::admin::AdminRegistry& registry)
+{
+    registry.add(initCommand);
+}
+
+} // namespace zolvar::app

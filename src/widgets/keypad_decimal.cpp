@@ -1,4 +1,4 @@
-#include "runtime/ui/keypad_decimal.h"
+#include "widgets/keypad_decimal.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-namespace zolvar::runtime::ui {
+namespace zolvar::widgets {
 
 QChar keypadDecimalChar(const QString& picture)
 {
@@ -56,4 +56,4 @@ void installKeypadDecimalFilter(QApplication& app)
     app.installEventFilter(new KeypadDecimalFilter(&app));
 }
 
-} // namespace zolvar::runtime::ui
+} // namespace zolvar::widgets

@@ -1,4 +1,4 @@
-#include "runtime/ui/message_box.h"
+#include "widgets/message_box.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -6,7 +6,7 @@
 
 #include <map>
 
-namespace zolvar::runtime::ui {
+namespace zolvar::widgets {
 
 namespace {
 
@@ -75,4 +75,4 @@ void showError(QWidget* parent, const QString& text)
     box.exec();
 }
 
-} // namespace zolvar::runtime::ui
+} // namespace zolvar::widgets

@@ -5,8 +5,8 @@
 // check against other workstations; the standard messages of adding, updating and deleting;
 // the ditto key Ctrl+' and Enter moving to the next field. See docs/windows.md.
 
-#include "runtime/ui/picture_edit.h"
-#include "runtime/ui/request.h"
+#include "widgets/picture_edit.h"
+#include "runtime/request.h"
 #include "store/data_store.h"
 #include "store/numbering.h"
 
@@ -21,7 +21,10 @@ class QFormLayout;
 class QLabel;
 class QPushButton;
 
-namespace zolvar::runtime::ui {
+namespace zolvar::widgets {
+
+using runtime::Request;
+using runtime::Response;
 
 class FormWindow : public QDialog {
     Q_OBJECT
@@ -125,4 +128,4 @@ private:
  *  by its native scan code or by what it types on a Latin (') or Russian (Э) layout. */
 bool isDittoKey(const class QKeyEvent& event);
 
-} // namespace zolvar::runtime::ui
+} // namespace zolvar::widgets
