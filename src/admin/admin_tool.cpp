@@ -1,6 +1,7 @@
 #include "admin/admin_tool.h"
 
 #include "app/admin_commands.h"
+#include "documents/admin_commands.h"
 #include "store/admin/admin.h"
 #include "templates/admin_commands.h"
 
@@ -13,6 +14,7 @@ void registerAllCommands(store::admin::AdminRegistry& registry)
     app::registerAdminCommands(registry);
     store::admin::registerStoreCommands(registry);
     templates::registerAdminCommands(registry);
+    documents::registerAdminCommands(registry);
 }
 
 int runAdminTool(const std::vector<std::string>& argv, std::istream& in, std::ostream& out, std::ostream& err)

@@ -1,6 +1,7 @@
 // zolvar-admin as the administrator runs it: the real binary, a real working directory.
 
 #include "store_fixture.h"
+#include "support/admin_run.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,27 +16,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct AdminRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
+using zolvar::test::AdminRun;
 
 std::string quoted(const std::string& s)
 {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
+    return zolvar::test::shellQuoted(s);
 }
 
 std::vector<std::string> lines(const std::string& text)
 {
-    std::vector<std::string> l;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        l.push_back(line);
-    return l;
+    return zolvar::test::linesOf(text);
 }
 
 } // namespace
@@ -46,13 +36,7 @@ protected:
 
     AdminRun admin(const std::string& args, const std::string& input = {})
     {
-        zolvar::test::writeFile(io.path() / "in", input);
-        const std::string cmd = "cd " + quoted(work.string()) + " && " + quoted(ZOLVAR_ADMIN_PATH) + " --year 2008 " +
-                                args + " < " + quoted((io.path() / "in").string()) + " > " +
-                                quoted((io.path() / "out").string()) + " 2> " + quoted((io.path() / "err").string());
-        const int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, zolvar::test::readFile(io.path() / "out"),
-                zolvar::test::readFile(io.path() / "err")};
+        return zolvar::test::runAdmin(ZOLVAR_ADMIN_PATH, work, "--year 2008 " + args, input, io.path());
     }
 
     zolvar::test::TempDir io;

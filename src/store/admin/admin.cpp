@@ -44,6 +44,14 @@ const AdminCommand* AdminRegistry::find(const std::string& name) const
     return nullptr;
 }
 
+const AdminCheck* AdminRegistry::findCheck(const std::string& option) const
+{
+    for (const AdminCheck* c : m_checks)
+        if (option == c->option)
+            return c;
+    return nullptr;
+}
+
 namespace {
 
 int thisYear()
@@ -58,8 +66,12 @@ void usage(const AdminRegistry& registry, std::ostream& err)
 {
     err << "usage: zolvar-admin [--workdir DIR] [--year YYYY] [--param NAME=VALUE]... COMMAND [ARGS]\n"
            "commands:\n";
-    for (const AdminCommand* c : registry.commands())
+    for (const AdminCommand* c : registry.commands()) {
         err << "  " << c->usage << "\n      " << c->summary << "\n";
+        if (std::string_view(c->name) == "check")
+            for (const AdminCheck* k : registry.checks())
+                err << "  check " << k->option << "\n      " << k->summary << "\n";
+    }
     err << "exit codes: 0 done, 1 bad input or damaged data, 2 usage, 3 a stopping message\n";
 }
 
@@ -124,6 +136,7 @@ int runAdmin(const AdminRegistry& registry, const std::vector<std::string>& argv
 
     AdminContext ctx(workDir, year, parameters, in, out, err);
     ctx.args.assign(words.begin() + 1, words.end());
+    ctx.registry = &registry;
     try {
         return command->run(ctx);
     } catch (const StopProgram& stop) {

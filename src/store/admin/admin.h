@@ -25,6 +25,8 @@ enum ExitCode : int {
 
 /** What a command runs with: the options, its own arguments, the streams, and the data store
  *  of the working directory, set up the way a login leaves it. */
+class AdminRegistry;
+
 class AdminContext {
 public:
     AdminContext(std::filesystem::path workDir, int year, std::map<std::string, std::string> parameters,
@@ -37,6 +39,8 @@ public:
     std::istream& in;
     std::ostream& out;
     std::ostream& err;
+    /** The commands of the run (for commands that hand work to what other subsystems added). */
+    const AdminRegistry* registry = nullptr;
 
     /** The data store of the working directory, made on first use like a login does: settings
      *  read (data path, data password, drives), the working year set, "FileNames" written. */
@@ -65,6 +69,14 @@ struct AdminCommand {
     int (*run)(AdminContext& ctx);
 };
 
+/** A further check that "check --OPTION" runs, added by the subsystem that knows what to
+ *  compare (e.g. "--stock": the stock against the documents). */
+struct AdminCheck {
+    const char* option; ///< "--stock"
+    const char* summary;
+    int (*run)(AdminContext& ctx);
+};
+
 /** The commands the tool knows, in the order of the help text (the order they were added). */
 class AdminRegistry {
 public:
@@ -74,8 +86,14 @@ public:
     /** The command of that name, or null. */
     const AdminCommand* find(const std::string& name) const;
 
+    /** Adds a check option of the "check" command. */
+    void addCheck(const AdminCheck& check) { m_checks.push_back(&check); }
+    const std::vector<const AdminCheck*>& checks() const { return m_checks; }
+    const AdminCheck* findCheck(const std::string& option) const;
+
 private:
     std::vector<const AdminCommand*> m_commands;
+    std::vector<const AdminCheck*> m_checks;
 };
 
 /** The store's own commands: layout, dump, load, reindex, check. */

@@ -15,6 +15,14 @@ using namespace platform::isam;
 
 int run(AdminContext& ctx)
 {
+    if (!ctx.args.empty()) {
+        const AdminCheck* check = ctx.registry ? ctx.registry->findCheck(ctx.args[0]) : nullptr;
+        if (!check) {
+            ctx.err << "zolvar-admin: check has no option " << ctx.args[0] << "\n";
+            return Usage;
+        }
+        return check->run(ctx);
+    }
     DataStore& store = ctx.store();
     int damaged = 0;
     int checked = 0;
@@ -52,7 +60,7 @@ int run(AdminContext& ctx)
 } // namespace
 
 extern const AdminCommand checkCommand;
-const AdminCommand checkCommand = {"check", "check",
-                                   "check every table file of the working year: layout, keys, integrity", 0, 0, run};
+const AdminCommand checkCommand = {"check", "check [--OPTION]",
+                                   "check every table file of the working year: layout, keys, integrity", 0, 1, run};
 
 } // namespace zolvar::store::admin

@@ -1,0 +1,167 @@
+#include "documents/admin_commands.h"
+
+#include "documents/document_import.h"
+#include "documents/posting.h"
+#include "documents/stock_reconciliation.h"
+#include "platform/codepage.h"
+#include "runtime/date.h"
+#include "store/admin/admin.h"
+#include "store/data_store.h"
+
+#include <charconv>
+#include <iomanip>
+#include <istream>
+#include <ostream>
+
+namespace zolvar::documents {
+
+using namespace store::admin;
+
+namespace {
+
+/** The working date of the tool: today in the working year; in another year the same day and
+ *  month of the working year (the last day of February when that year has no 29th). */
+std::int32_t workingDate(int year)
+{
+    const std::int32_t today = runtime::today();
+    if (runtime::yearOf(today) == year)
+        return today;
+    const int month = runtime::monthOf(today);
+    const int day = std::min(runtime::dayOf(today), runtime::daysInMonth(year, month));
+    return runtime::makeDate(year, month, day);
+}
+
+std::optional<std::int32_t> parseDate(const std::string& s)
+{
+    int d = 0, m = 0, y = 0;
+    if (s.size() != 10 || s[2] != '.' || s[5] != '.' || std::sscanf(s.c_str(), "%2d.%2d.%4d", &d, &m, &y) != 3 ||
+        m < 1 || m > 12 || d < 1 || d > runtime::daysInMonth(y, m))
+        return std::nullopt;
+    return runtime::makeDate(y, m, d);
+}
+
+int runPost(AdminContext& ctx)
+{
+    std::int32_t date = workingDate(ctx.year());
+    for (std::size_t i = 0; i < ctx.args.size(); ++i) {
+        if (ctx.args[i] == "--date" && i + 1 < ctx.args.size()) {
+            const auto d = parseDate(ctx.args[++i]);
+            if (!d) {
+                ctx.err << "zolvar-admin: --date wants DD.MM.YYYY\n";
+                return Usage;
+            }
+            date = *d;
+        } else {
+            ctx.err << "usage: zolvar-admin post [--date DD.MM.YYYY]\n";
+            return Usage;
+        }
+    }
+    store::DataStore& store = ctx.store();
+    SilentWarnings warnings;
+    int refused = 0;
+    std::string text;
+    for (int lineNo = 1; std::getline(ctx.in, text); ++lineNo) {
+        if (text.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        if (text.find('\0') != std::string::npos) {
+            ctx.err << "line " << lineNo << ": a NUL byte in the line\n";
+            ++refused;
+            continue;
+        }
+        const auto json = nlohmann::json::parse(text, nullptr, false);
+        if (json.is_discarded()) {
+            ctx.err << "line " << lineNo << ": malformed JSON\n";
+            ++refused;
+            continue;
+        }
+        const ImportResult r = importDocument(store, json, date, warnings);
+        if (r.id == 0) {
+            ctx.err << "line " << lineNo << ": " << (r.kind.empty() ? "" : r.kind + " refused: ") << r.error
+                    << "; nothing of it written\n";
+            ++refused;
+            continue;
+        }
+        ctx.out << lineNo << ' ' << r.kind << ' ' << r.id << std::endl;
+    }
+    return refused ? BadInput : Done;
+}
+
+int runDeleteDoc(AdminContext& ctx)
+{
+    const std::string& kind = ctx.args[0];
+    std::int32_t id = 0;
+    const std::string& idText = ctx.args[1];
+    const auto [p, ec] = std::from_chars(idText.data(), idText.data() + idText.size(), id);
+    if ((kind != "receipt" && kind != "sale") || ec != std::errc() || p != idText.data() + idText.size() || id <= 0) {
+        ctx.err << "usage: zolvar-admin delete-doc receipt|sale ID\n";
+        return Usage;
+    }
+    store::DataStore& store = ctx.store();
+    SilentWarnings warnings;
+    Posting posting(store, warnings);
+    int rc = 0;
+    if (kind == "receipt") {
+        auto& t = store.open<store::IINCRASE>();
+        t.clearBuffer();
+        t.rec().DOCID = id;
+        if (t.file().get(store::IINCRASE::layout().keyIndex("KEY_DOCID"), t.buffer()) != platform::isam::NoError) {
+            ctx.err << "zolvar-admin: no receipt " << id << "\n";
+            return BadInput;
+        }
+        rc = posting.deleteReceipt();
+    } else {
+        auto& t = store.open<store::DDECRASE>();
+        t.clearBuffer();
+        t.rec().DOCID = id;
+        if (t.file().get(store::DDECRASE::layout().keyIndex("KEY_DOCID"), t.buffer()) != platform::isam::NoError) {
+            ctx.err << "zolvar-admin: no sale " << id << "\n";
+            return BadInput;
+        }
+        rc = posting.deleteSale();
+    }
+    if (rc != 0)
+        return BadInput;
+    ctx.out << kind << ' ' << id << " deleted with its lines\n";
+    return Done;
+}
+
+int runStockCheck(AdminContext& ctx)
+{
+    const StockReconciliation r = reconcileStock(ctx.store());
+    if (r.error) {
+        ctx.err << "zolvar-admin: the tables could not be read: " << platform::isam::errorText(r.error) << " ("
+                << r.error << ")\n";
+        return BadInput;
+    }
+    for (const StockDifference& d : r.differences) {
+        ctx.out << platform::cp1251::toUtf8(d.name) << " | " << runtime::Amount::fromReal(d.price).toString() << " | "
+                << runtime::Amount::fromReal(d.price1).toString() << ": ";
+        if (d.rowMissing)
+            ctx.out << "no stock row";
+        else
+            ctx.out << "stored " << d.stored.toString();
+        ctx.out << ", documents " << d.documents.toString() << "\n";
+    }
+    ctx.out << r.rowsChecked << " stock rows checked, " << r.differences.size() << " differ from the documents\n";
+    return r.differences.empty() ? Done : BadInput;
+}
+
+const AdminCommand postCommand = {
+    "post", "post [--date DD.MM.YYYY]",
+    "post receipts and sales from JSON lines on standard input, each document whole or not at all", 0, 2, runPost};
+const AdminCommand deleteDocCommand = {"delete-doc", "delete-doc receipt|sale ID",
+                                       "delete a document with its lines and their stock movements", 2, 2,
+                                       runDeleteDoc};
+const AdminCheck stockCheck = {"--stock", "recompute every stock row's quantity from the year's documents",
+                               runStockCheck};
+
+} // namespace
+
+void registerAdminCommands(AdminRegistry& registry)
+{
+    registry.add(postCommand);
+    registry.add(deleteDocCommand);
+    registry.addCheck(stockCheck);
+}
+
+} // namespace zolvar::documents
