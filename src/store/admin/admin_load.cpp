@@ -3,6 +3,11 @@
 #include "store/admin/admin_table_arg.h"
 #include "store/record_json.h"
 
+#include "platform/codepage.h"
+
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <istream>
 #include <ostream>
@@ -13,6 +18,23 @@ namespace zolvar::store::admin {
 namespace {
 
 using namespace platform::isam;
+
+// A write that fails for anything but a duplicate is the file's fault, not the input line's:
+// name the table file, what the driver saw, and what the system says about writing there (an
+// immutable file, a read-only directory where the journal cannot be made).
+void fileFailure(AdminContext& ctx, TableBase& t, const Error& e, const char* what)
+{
+    const std::filesystem::path host = ctx.store().hostPath(t);
+    ctx.err << "zolvar-admin: " << what << " the table file " << platform::cp1251::toUtf8(t.fileName()) << " ("
+            << host.string() << "): " << errorText(e.code) << " (" << e.code << ")";
+    if (!e.fsText.empty())
+        ctx.err << ", " << e.fsText;
+    if (::access(host.c_str(), W_OK) != 0)
+        ctx.err << "; the file: " << std::strerror(errno);
+    else if (::access(host.parent_path().c_str(), W_OK) != 0)
+        ctx.err << "; its directory: " << std::strerror(errno);
+    ctx.err << "\n";
+}
 
 int run(AdminContext& ctx)
 {
@@ -32,6 +54,12 @@ int run(AdminContext& ctx)
     for (int lineNo = 1; std::getline(ctx.in, text); ++lineNo) {
         if (text.find_first_not_of(" \t\r") == std::string::npos)
             continue;
+        // The parser would take a NUL as the end of the text and ignore what follows it.
+        if (const auto nul = text.find('\0'); nul != std::string::npos) {
+            ctx.err << "line " << lineNo << ": a NUL byte at column " << nul + 1 << "\n";
+            bad = true;
+            continue;
+        }
         const auto json = nlohmann::json::parse(text, nullptr, false);
         if (json.is_discarded()) {
             ctx.err << "line " << lineNo << ": malformed JSON\n";
@@ -57,7 +85,8 @@ int run(AdminContext& ctx)
     store.open(*t);
     IsamFile& f = t->file();
     if (f.begin() != NoError) {
-        ctx.err << "zolvar-admin: " << errorText(f.lastError().code) << " (" << f.lastError().code << ")\n";
+        fileFailure(ctx, *t, f.lastError(), "cannot write");
+        ctx.err << "nothing added\n";
         return BadInput;
     }
     for (const Pending& p : records) {
@@ -66,11 +95,10 @@ int run(AdminContext& ctx)
         if (f.add(t->buffer()) != NoError) {
             const Error e = f.lastError();
             f.rollback();
-            ctx.err << "line " << p.line << ": ";
             if (e.code == DuplicateKey)
-                ctx.err << "duplicate in unique key " << e.keyName << "\n";
+                ctx.err << "line " << p.line << ": duplicate in unique key " << e.keyName << "\n";
             else
-                ctx.err << errorText(e.code) << " (" << e.code << ")\n";
+                fileFailure(ctx, *t, e, "cannot write");
             ctx.err << "nothing added\n";
             return BadInput;
         }
@@ -78,7 +106,8 @@ int run(AdminContext& ctx)
     if (f.commit() != NoError) {
         const Error e = f.lastError();
         f.rollback();
-        ctx.err << "zolvar-admin: commit failed: " << errorText(e.code) << " (" << e.code << ")\nnothing added\n";
+        fileFailure(ctx, *t, e, "cannot commit to");
+        ctx.err << "nothing added\n";
         return BadInput;
     }
     ctx.out << records.size() << " records added to " << t->label() << "\n";
