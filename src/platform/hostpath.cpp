@@ -80,6 +80,7 @@ std::optional<fs::path> HostPaths::resolve(std::string_view name) const
     }
 
     bool existing = true;
+    std::error_code ec;
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = name.find_first_of("\\/", start);
@@ -90,7 +91,14 @@ std::optional<fs::path> HostPaths::resolve(std::string_view name) const
         if (part.empty() || part == ".")
             continue;
         if (part == "..") {
-            current = current.parent_path();
+            // Against the absolute directory: the parent of a relative working directory "w"
+            // is the current directory, not an empty path, and ".." of "/" stays "/".
+            current = fs::absolute(current, ec).lexically_normal();
+            if (!current.has_filename())
+                current = current.parent_path();
+            if (current.has_relative_path())
+                current = current.parent_path();
+            existing = fs::is_directory(current, ec);
             continue;
         }
         if (existing) {

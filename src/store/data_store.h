@@ -149,8 +149,25 @@ public:
     bool rebuildKeys(TableBase& t, const RebuildRequest& request = {});
 
     /** Re-index the sixteen tables of the working year. With ask, the warning question comes
-     *  first and anything but Yes returns false without touching a file. Needs exclusive access. */
-    bool reindexDatabase(bool ask = true);
+     *  first and anything but Yes returns false without touching a file. Needs exclusive access.
+     *  While it holds the tables it also removes the leftovers that are safe to remove: table
+     *  creations of processes that have ended and unfinished rebuilds of the tables it holds;
+     *  their paths go to removed when given. SQLite's journals are never touched. */
+    bool reindexDatabase(bool ask = true, std::vector<std::filesystem::path>* removed = nullptr);
+
+    /** A file an interrupted process left in a directory of the table files. */
+    struct Leftover {
+        enum class Kind {
+            Creation, ///< "NAME.new<PID>": a table being created when its process died
+            Rebuild,  ///< "NAME.rebuild": a key rebuild by copy that did not finish
+        };
+        std::filesystem::path path;
+        Kind kind = Kind::Creation;
+        long pid = 0;           ///< the creating process of a Creation
+        bool ownerGone = false; ///< a Creation whose process no longer runs
+    };
+    /** The leftovers in the directories of every table's current file, sorted by path. */
+    std::vector<Leftover> leftovers() const;
 
     /** Close the tables the program may hold open, in the fixed order; harmless when closed. */
     void closeAll();

@@ -1,12 +1,15 @@
 #include "store/record_json.h"
 
 #include "platform/codepage.h"
+#include "runtime/date.h"
 #include "runtime/fixed_string.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
 #include <limits>
+#include <string_view>
 
 namespace zolvar::store {
 
@@ -53,7 +56,68 @@ std::string integerInto(const FieldDesc& f, const nlohmann::json& v, long long l
     return {};
 }
 
+// The date fields: LONG fields holding day numbers, named ...DATE... ("VIN:DATE", "DDE:DATE_RET").
+bool isDateField(const FieldDesc& f)
+{
+    return f.type == FieldType::Long && f.shortName().find("DATE") != std::string_view::npos;
+}
+
+// Pieces per package times 100: a package of 300 pieces is the most any window accepts, and a
+// negative count would turn every quantity computed from it upside down.
+bool isPackageCount(std::string_view name)
+{
+    return name == "ASS:CALC2" || name == "VIN:CALC_UNIT" || name == "INC:CALC_UNIT" || name == "DEC:CALC_UNIT";
+}
+constexpr long long kMaxPackageCount = 30000;
+
+std::string codePoint(char32_t c)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
+    return buf;
+}
+
+// The text in the stored code page, or what keeps it from fitting: a character Windows-1251
+// lacks would otherwise be stored as "?" without a word, and a NUL would end the text early.
+// The JSON parser has already refused malformed UTF-8.
+std::string toCodePage(const FieldDesc& f, const std::string& utf8, std::string& out)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const std::size_t start = i;
+        char32_t c = s[i];
+        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        if (extra)
+            c &= 0x3F >> extra;
+        ++i;
+        for (; extra > 0 && i < utf8.size(); --extra, ++i)
+            c = (c << 6) | (s[i] & 0x3F);
+        const int byte = c == 0 ? -1 : cp::fromUnicode(c);
+        if (byte < 0) {
+            const std::string shown = c < 0x20 ? std::string() : "\"" + utf8.substr(start, i - start) + "\" ";
+            return std::string(f.name) + ": character " + shown + codePoint(c) + " does not exist in Windows-1251";
+        }
+        out.push_back(static_cast<char>(byte));
+    }
+    return {};
+}
+
 } // namespace
+
+bool isPasswordField(const FieldDesc& f)
+{
+    return f.type == FieldType::String && std::string_view(f.name).starts_with("FIR:PASSWORD");
+}
+
+void maskPasswords(const platform::RecordLayout& layout, nlohmann::ordered_json& record)
+{
+    for (const FieldDesc& f : layout.fields) {
+        const std::string name(f.name);
+        if (isPasswordField(f) && record.contains(name) && record[name] != "")
+            record[name] = kMaskedPassword;
+    }
+}
 
 nlohmann::ordered_json recordToJson(const platform::RecordLayout& layout, const void* buf)
 {
@@ -93,12 +157,24 @@ std::string jsonToRecord(const platform::RecordLayout& layout, const nlohmann::j
                 storeValue(buf, f.offset, static_cast<std::uint8_t>(n));
             break;
         case FieldType::Short:
-            err = integerInto(f, v, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max(), n);
+            if (isPackageCount(f.name))
+            {
+                err = integerInto(f, v, 0, kMaxPackageCount, n);
+                if (!err.empty())
+                    err += " (pieces per package x 100: 0.." + std::to_string(kMaxPackageCount) + ")";
+            }
+            else
+                err = integerInto(f, v, std::numeric_limits<std::int16_t>::min(),
+                                  std::numeric_limits<std::int16_t>::max(), n);
             if (err.empty())
                 storeValue(buf, f.offset, static_cast<std::int16_t>(n));
             break;
         case FieldType::Long:
             err = integerInto(f, v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), n);
+            // 0 is "no date"; anything else must be a day the calendar functions can show.
+            if (err.empty() && isDateField(f) && n != 0 && (n < runtime::kFirstDate || n > runtime::lastDate()))
+                err = name + ": not a date (day numbers run from " + std::to_string(runtime::kFirstDate) + " to " +
+                      std::to_string(runtime::lastDate()) + ", 0 = no date)";
             if (err.empty())
                 storeValue(buf, f.offset, static_cast<std::int32_t>(n));
             break;
@@ -113,7 +189,15 @@ std::string jsonToRecord(const platform::RecordLayout& layout, const nlohmann::j
                 err = name + ": a string expected";
                 break;
             }
-            const std::string text = cp::fromUtf8(v.get<std::string>());
+            // A masked dump must not set every password to "***".
+            if (isPasswordField(f) && v.get<std::string>() == kMaskedPassword) {
+                err = name + ": a masked password; dump with --show-passwords to copy passwords";
+                break;
+            }
+            std::string text;
+            err = toCodePage(f, v.get<std::string>(), text);
+            if (!err.empty())
+                break;
             if (runtime::clip(text).size() > f.width) {
                 err = name + ": longer than " + std::to_string(f.width) + " characters";
                 break;

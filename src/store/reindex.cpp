@@ -5,7 +5,16 @@
 
 #include "platform/codepage.h"
 
+#include <signal.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <system_error>
+
 namespace zolvar::store {
+
+namespace fs = std::filesystem;
 
 namespace cp = platform::cp1251;
 using namespace platform::isam;
@@ -24,7 +33,57 @@ void callerError(MessageSink& sink, const char* text)
     sink.show(m);
 }
 
+// The process id of a table creation's temporary name "NAME.new<PID>", or 0 for another name.
+long creationPid(const std::string& name)
+{
+    const auto dot = name.rfind(".new");
+    if (dot == std::string::npos || dot + 4 >= name.size() || name.size() - dot > 4 + 9)
+        return 0;
+    long pid = 0;
+    for (std::size_t i = dot + 4; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return 0;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+bool processRuns(long pid)
+{
+    // EPERM: it runs under another user.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 } // namespace
+
+std::vector<DataStore::Leftover> DataStore::leftovers() const
+{
+    std::set<fs::path> dirs;
+    for (const TableBase* t : m_order)
+        dirs.insert(hostPath(*t).parent_path());
+    std::vector<Leftover> out;
+    for (const fs::path& dir : dirs) {
+        std::error_code ec;
+        fs::directory_iterator it(dir, ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            Leftover l;
+            l.path = it->path();
+            if (const long pid = creationPid(name)) {
+                l.kind = Leftover::Kind::Creation;
+                l.pid = pid;
+                l.ownerGone = !processRuns(pid);
+            } else if (name.size() > 8 && name.ends_with(".rebuild")) {
+                l.kind = Leftover::Kind::Rebuild;
+            } else {
+                continue;
+            }
+            out.push_back(std::move(l));
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const Leftover& a, const Leftover& b) { return a.path < b.path; });
+    return out;
+}
 
 bool DataStore::rebuildKeys(TableBase& t, const RebuildRequest& r)
 {
@@ -92,12 +151,17 @@ bool DataStore::rebuildKeys(TableBase& t, const RebuildRequest& r)
         m_wait.end();
     }
     if (rc != NoError) {
+        // Records repeating a unique key's value: the message names that key, so the
+        // administrator knows which records to look at.
+        const std::string failedKey = rc == DuplicateKey && !f.lastError().keyName.empty()
+                                          ? f.lastError().keyName + " (" + t.fileName() + ")"
+                                          : keyName;
         if (f.lastError().code)
             saveError(f.lastError());
         else
             saveError(rc);
         f.close();
-        stop(3, keyName);
+        stop(3, failedKey);
     }
     if (stored) {
         f.close();
@@ -110,7 +174,7 @@ bool DataStore::rebuildKeys(TableBase& t, const RebuildRequest& r)
     return true;
 }
 
-bool DataStore::reindexDatabase(bool ask)
+bool DataStore::reindexDatabase(bool ask, std::vector<fs::path>* removed)
 {
     if (ask) {
         Message q;
@@ -176,6 +240,18 @@ bool DataStore::reindexDatabase(bool ask)
             f.close();
             stop(30, t->fileName());
         }
+    }
+    // Every table is ours alone now: no rebuild of them can be running elsewhere, and a
+    // creation whose process has ended will never be finished. Journals stay: the next open
+    // of their table rolls them back.
+    std::set<fs::path> held;
+    for (TableBase* t : list)
+        held.insert(fs::path(hostPath(*t).string() + ".rebuild"));
+    for (const Leftover& l : leftovers()) {
+        const bool stale = l.kind == Leftover::Kind::Creation ? l.ownerGone : held.count(l.path) > 0;
+        std::error_code ec;
+        if (stale && fs::remove(l.path, ec) && removed)
+            removed->push_back(l.path);
     }
     for (TableBase* t : list)
         rebuildKeys(*t);

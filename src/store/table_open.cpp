@@ -5,6 +5,8 @@
 
 #include "platform/codepage.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <chrono>
 #include <system_error>
@@ -128,9 +130,14 @@ bool DataStore::createDirectories(std::string_view name)
         std::error_code ec;
         if (host && fs::is_directory(*host, ec))
             continue;
-        if (host)
-            fs::create_directory(*host, ec);
-        else
+        // Owner and group only, like the table files (the umask may take more away).
+        ec.clear();
+        if (host && ::mkdir(host->c_str(), 0770) != 0) {
+            const int why = errno;
+            // Another station may have made it a moment ago; a file of that name is an error.
+            if (why != EEXIST || !fs::is_directory(*host, ec))
+                ec = std::error_code(why, std::generic_category());
+        } else if (!host)
             ec = std::make_error_code(std::errc::no_such_device);
         if (ec || !host) {
             m_saved.clear();

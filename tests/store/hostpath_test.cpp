@@ -48,3 +48,34 @@ TEST(HostPaths, DriveLettersGoThroughTheMapAndUnmappedOnesDoNotExist)
     EXPECT_FALSE(paths.resolve("C:\\DATA2008\\X.DAT").has_value());
     EXPECT_FALSE(fs::exists(paths.resolveOrMissing("C:\\X.DAT").parent_path()));
 }
+
+TEST(HostPaths, DotDotAndDotResolveAgainstTheWholeWorkingDirectory)
+{
+    zolvar::test::TempDir dir;
+    fs::create_directories(dir / "wd" / "DATA2008");
+    fs::create_directories(dir / "Shared");
+    HostPaths paths(dir / "wd");
+    // A relative working directory of one component: its parent is the current directory.
+    HostPaths relative("wd");
+
+    struct Case {
+        const HostPaths& paths;
+        std::string name;
+        fs::path expected;
+    } cases[] = {
+        {paths, "..\\shared\\DATA2008\\X.DAT", dir / "Shared" / "DATA2008" / "X.DAT"},
+        {paths, ".\\data2008\\..\\..\\SHARED", dir / "Shared"},
+        // Through a directory that does not exist yet, as Windows does it: by the name alone.
+        {paths, "NEW\\..\\data2008\\X.DAT", dir / "wd" / "DATA2008" / "X.DAT"},
+        {relative, "..\\shared\\X.DAT", fs::current_path() / "shared" / "X.DAT"},
+        {relative, ".\\..\\..\\X.DAT", fs::current_path().parent_path() / "X.DAT"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.paths.resolve(c.name), c.expected) << c.name;
+    // Above the root is the root.
+    std::string up;
+    const fs::path wd = dir / "wd";
+    for (auto it = wd.begin(); it != wd.end(); ++it)
+        up += "..\\";
+    EXPECT_EQ(paths.resolve(up + "X"), fs::path("/X"));
+}

@@ -27,10 +27,10 @@ std::vector<std::string> linesOf(const std::string& text)
 }
 
 AdminRun runAdmin(const std::string& admin, const std::filesystem::path& workDir, const std::string& args,
-                  const std::string& input, const std::filesystem::path& scratch)
+                  const std::string& input, const std::filesystem::path& scratch, const std::string& shellPrefix)
 {
     writeFile(scratch / "in", input);
-    const std::string cmd = "cd " + shellQuoted(workDir.string()) + " && " + shellQuoted(admin) + " " + args + " < " +
+    const std::string cmd = "cd " + shellQuoted(workDir.string()) + " && " + shellPrefix + shellQuoted(admin) + " " + args + " < " +
                             shellQuoted((scratch / "in").string()) + " > " + shellQuoted((scratch / "out").string()) +
                             " 2> " + shellQuoted((scratch / "err").string());
     const int status = std::system(cmd.c_str());

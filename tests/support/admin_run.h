@@ -22,8 +22,9 @@ std::string shellQuoted(const std::string& s);
 std::vector<std::string> linesOf(const std::string& text);
 
 /** Run `admin` (the binary's path) with `args` (already shell words) in `workDir`, `input` on
- *  its standard input; `scratch` holds the files of the redirections. */
+ *  its standard input; `scratch` holds the files of the redirections; `shellPrefix` goes before
+ *  the command (e.g. "umask 077; "). */
 AdminRun runAdmin(const std::string& admin, const std::filesystem::path& workDir, const std::string& args,
-                  const std::string& input, const std::filesystem::path& scratch);
+                  const std::string& input, const std::filesystem::path& scratch, const std::string& shellPrefix = {});
 
 } // namespace zolvar::test

@@ -469,6 +469,17 @@ int IsamFile::create(const std::string& path, std::string_view ownerPassword)
     // table at the same moment.
     const std::string tmp = path + ".new" + std::to_string(::getpid());
     fs::remove(tmp, ec);
+    // Made empty here, so that it is readable by owner and group only (SQLite would make it
+    // readable by everyone); SQLite takes an empty file as a new database, and gives its
+    // journals the file's permissions.
+    if (const int made = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0660); made >= 0) {
+        ::close(made);
+    } else {
+        m_error.code = FileSystemError;
+        m_error.fsCode = errno;
+        m_error.fsText = std::strerror(errno);
+        return m_error.code;
+    }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -553,7 +564,8 @@ int IsamFile::open(const std::string& path, unsigned mode, std::string_view owne
     // open and exclusively by re-indexing. flock() locks vanish with the process that held
     // them, so a crashed workstation never leaves a table locked.
     const std::string lockPath = path + "-lock";
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Owner and group only, like the table (the umask may take more away).
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
     if (fd < 0) {
         m_error.code = errno == EACCES ? AccessDenied : FileSystemError;
         m_error.fsCode = errno;
@@ -589,6 +601,20 @@ int IsamFile::open(const std::string& path, unsigned mode, std::string_view owne
         return code;
     };
 
+    // The first read rolls back a hot journal a crashed writer left. When that cannot be done
+    // (the directory may not be written, so the journal cannot be deleted) the disk is at
+    // fault, not the file: "does not match its layout" would have a good file replaced.
+    const auto diskError = [&](int code) {
+        const int primary = code & 0xFF;
+        if (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN && primary != SQLITE_READONLY &&
+            primary != SQLITE_PERM)
+            return false;
+        if (const int sys = sqlite3_system_errno(db))
+            m_error.fsText += std::string(": ") + std::strerror(sys);
+        m_error.code = FileSystemError;
+        return true;
+    };
+
     // Who we are: the layout signature and the owner password.
     std::map<std::string, std::string> meta;
     {
@@ -597,7 +623,7 @@ int IsamFile::open(const std::string& path, unsigned mode, std::string_view owne
         if (rc != SQLITE_OK) {
             mapSqlite(m_error, db, rc);
             sqlite3_finalize(s);
-            if (m_error.code == AccessDenied || m_error.code == KeysNeedRebuilding)
+            if (m_error.code == AccessDenied || m_error.code == KeysNeedRebuilding || diskError(rc))
                 return fail(m_error.code);
             return fail(InvalidRecordDeclaration);
         }
@@ -609,6 +635,8 @@ int IsamFile::open(const std::string& path, unsigned mode, std::string_view owne
         sqlite3_finalize(s);
         if (rc != SQLITE_DONE) {
             mapSqlite(m_error, db, rc);
+            if (diskError(rc))
+                return fail(FileSystemError);
             return fail(m_error.code == AccessDenied ? AccessDenied : KeysNeedRebuilding);
         }
     }
@@ -1267,10 +1295,19 @@ int IsamFile::build()
                             "UPDATE zolvar_meta SET value = '0' WHERE name = 'needs_rebuild'; COMMIT;";
     char* msg = nullptr;
     int rc = sqlite3_exec(d.db, sql.c_str(), nullptr, nullptr, &msg);
+    const std::string why = msg ? msg : "";
     sqlite3_free(msg);
     if (rc == SQLITE_OK)
         return NoError;
     sqlite3_exec(d.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Records that repeat a unique key's value: no copy mends that, the records must be fixed.
+    if ((rc & 0xFF) == SQLITE_CONSTRAINT) {
+        m_error.code = DuplicateKey;
+        m_error.fsCode = rc;
+        m_error.fsText = why;
+        m_error.keyName = duplicateKeyName(m_layout, why);
+        return m_error.code;
+    }
     // The index pages themselves may be too damaged to be dropped in place: copy the records
     // into a fresh file and put it in the old one's place.
     const std::string path = m_path;

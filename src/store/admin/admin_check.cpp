@@ -5,13 +5,30 @@
 
 #include "platform/codepage.h"
 
+#include <filesystem>
 #include <ostream>
+#include <system_error>
 
 namespace zolvar::store::admin {
 
 namespace {
 
 using namespace platform::isam;
+
+// SQLite's integrity report may put several findings in one text, a line each: every line
+// gets the table's label and file, so none is left without them.
+void addLines(std::vector<std::string>& problems, const std::string& text)
+{
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            problems.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
 
 int run(AdminContext& ctx)
 {
@@ -29,9 +46,10 @@ int run(AdminContext& ctx)
     for (TableBase* t : store.tables()) {
         store.lookupFileName(*t);
         const std::string name = platform::cp1251::toUtf8(t->fileName());
+        const std::string host = store.hostPath(*t).string();
         IsamFile& f = t->file();
         f.close();
-        const int rc = f.open(store.hostPath(*t).string(), ReadWriteShared, store.ownerPassword(*t));
+        const int rc = f.open(host, ReadWriteShared, store.ownerPassword(*t));
         if (rc == FileNotFound || rc == PathNotFound) {
             ctx.out << t->label() << ' ' << name << ": not created yet\n";
             continue;
@@ -39,19 +57,39 @@ int run(AdminContext& ctx)
         ++checked;
         std::vector<std::string> problems;
         if (rc != NoError && rc != KeysNeedRebuilding) {
-            problems.push_back(std::string(errorText(rc)) + " (" + std::to_string(rc) + ")");
+            std::string text = std::string(errorText(rc)) + " (" + std::to_string(rc) + ")";
+            if (!f.lastError().fsText.empty())
+                text += ": " + f.lastError().fsText;
+            problems.push_back(text);
         } else {
             if (rc == KeysNeedRebuilding)
                 problems.push_back(std::string(errorText(rc)) + " (" + std::to_string(rc) + ")");
-            for (std::string& p : f.check())
-                problems.push_back(std::move(p));
+            for (const std::string& p : f.check())
+                addLines(problems, p);
         }
         f.close();
+        // The open rolls a crashed writer's journal back and deletes it. One still there
+        // belongs to a transaction another program has open, or could not be rolled back
+        // (a directory nobody may write to): it must stay, SQLite needs it.
+        std::error_code ec;
+        if (std::filesystem::exists(host + "-journal", ec))
+            problems.push_back("a journal remains beside the file (" + host +
+                               "-journal): another program is writing, or it could not be rolled back; "
+                               "never delete it");
         if (problems.empty())
             continue;
         ++damaged;
         for (const std::string& p : problems)
             ctx.out << t->label() << ' ' << name << ": " << p << '\n';
+    }
+    // Harmless but never cleaned by the program itself: reported, and removed by reindex.
+    for (const DataStore::Leftover& l : store.leftovers()) {
+        ctx.out << "leftover " << l.path.string() << ": ";
+        if (l.kind == DataStore::Leftover::Kind::Creation)
+            ctx.out << "a table creation of process " << l.pid
+                    << (l.ownerGone ? ", which has ended (reindex removes it)\n" : ", which still runs\n");
+        else
+            ctx.out << "an unfinished key rebuild (reindex removes those of the tables it rebuilds)\n";
     }
     ctx.out << checked << " table files checked, " << damaged << " with problems\n";
     return damaged ? BadInput : Done;

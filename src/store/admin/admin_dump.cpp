@@ -1,4 +1,6 @@
-// dump LABEL [KEY]: every record as one JSON object per line, in key order or file order.
+// dump LABEL [KEY] [--show-passwords]: every record as one JSON object per line, in key order
+// or file order. The login passwords of FIRMA are stored in clear; they are shown as "***"
+// unless asked for, so a dump passed around does not hand them out.
 
 #include "store/admin/admin_table_arg.h"
 #include "store/record_json.h"
@@ -7,10 +9,22 @@
 
 namespace zolvar::store::admin {
 
+extern const AdminCommand dumpCommand;
+
 namespace {
 
 int run(AdminContext& ctx)
 {
+    bool showPasswords = false;
+    std::erase_if(ctx.args, [&](const std::string& a) {
+        const bool option = a == "--show-passwords";
+        showPasswords = showPasswords || option;
+        return option;
+    });
+    if (ctx.args.empty() || ctx.args.size() > 2) {
+        ctx.err << "usage: zolvar-admin " << dumpCommand.usage << "\n";
+        return Usage;
+    }
     TableBase* t = keyedTable(ctx, ctx.args[0]);
     if (!t)
         return BadInput;
@@ -28,8 +42,12 @@ int run(AdminContext& ctx)
     int rc = f.setBefore(key);
     while (rc == platform::isam::NoError) {
         rc = f.next(t->buffer());
-        if (rc == platform::isam::NoError)
-            ctx.out << recordToJson(t->layout(), t->buffer()).dump() << '\n';
+        if (rc != platform::isam::NoError)
+            break;
+        auto json = recordToJson(t->layout(), t->buffer());
+        if (!showPasswords)
+            maskPasswords(t->layout(), json);
+        ctx.out << json.dump() << '\n';
     }
     ctx.out.flush();
     if (rc != platform::isam::RecordNotAvailable) {
@@ -42,9 +60,9 @@ int run(AdminContext& ctx)
 
 } // namespace
 
-extern const AdminCommand dumpCommand;
-const AdminCommand dumpCommand = {"dump", "dump LABEL [KEY]",
-                                  "print every record as a JSON line, in the order of KEY or in file order", 1, 2,
-                                  run};
+const AdminCommand dumpCommand = {"dump", "dump LABEL [KEY] [--show-passwords]",
+                                  "print every record as a JSON line, in the order of KEY or in file order "
+                                  "(passwords as *** unless --show-passwords)",
+                                  1, 3, run};
 
 } // namespace zolvar::store::admin

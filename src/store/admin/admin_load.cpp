@@ -4,6 +4,11 @@
 #include "store/admin/admin_table_arg.h"
 #include "store/record_json.h"
 
+#include "platform/codepage.h"
+
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <istream>
 #include <ostream>
@@ -14,6 +19,23 @@ namespace zolvar::store::admin {
 namespace {
 
 using namespace platform::isam;
+
+// A write that fails for anything but a duplicate is the file's fault, not the input line's:
+// name the table file, what the driver saw, and what the system says about writing there (an
+// immutable file, a read-only directory where the journal cannot be made).
+void fileFailure(AdminContext& ctx, TableBase& t, const Error& e, const char* what)
+{
+    const std::filesystem::path host = ctx.store().hostPath(t);
+    ctx.err << "zolvar-admin: " << what << " the table file " << platform::cp1251::toUtf8(t.fileName()) << " ("
+            << host.string() << "): " << errorText(e.code) << " (" << e.code << ")";
+    if (!e.fsText.empty())
+        ctx.err << ", " << e.fsText;
+    if (::access(host.c_str(), W_OK) != 0)
+        ctx.err << "; the file: " << std::strerror(errno);
+    else if (::access(host.parent_path().c_str(), W_OK) != 0)
+        ctx.err << "; its directory: " << std::strerror(errno);
+    ctx.err << "\n";
+}
 
 int run(AdminContext& ctx)
 {
@@ -33,6 +55,12 @@ int run(AdminContext& ctx)
     for (int lineNo = 1; std::getline(ctx.in, text); ++lineNo) {
         if (text.find_first_not_of(" \t\r") == std::string::npos)
             continue;
+        // The parser would take a NUL as the end of the text and ignore what follows it.
+        if (const auto nul = text.find('\0'); nul != std::string::npos) {
+            ctx.err << "line " << lineNo << ": a NUL byte at column " << nul + 1 << "\n";
+            bad = true;
+            continue;
+        }
         const auto json = nlohmann::json::parse(text, nullptr, false);
         if (json.is_discarded()) {
             ctx.err << "line " << lineNo << ": malformed JSON\n";
@@ -59,7 +87,8 @@ int run(AdminContext& ctx)
     IsamFile& f = t->file();
     Transaction txn{&f};
     if (txn.status() != NoError) {
-        ctx.err << "zolvar-admin: " << errorText(txn.status()) << " (" << txn.status() << ")\n";
+        fileFailure(ctx, *t, txn.lastError(), "cannot write");
+        ctx.err << "nothing added\n";
         return BadInput;
     }
     for (const Pending& p : records) {
@@ -68,18 +97,17 @@ int run(AdminContext& ctx)
         if (f.add(t->buffer()) != NoError) {
             const Error e = f.lastError();
             txn.rollback();
-            ctx.err << "line " << p.line << ": ";
             if (e.code == DuplicateKey)
-                ctx.err << "duplicate in unique key " << e.keyName << "\n";
+                ctx.err << "line " << p.line << ": duplicate in unique key " << e.keyName << "\n";
             else
-                ctx.err << errorText(e.code) << " (" << e.code << ")\n";
+                fileFailure(ctx, *t, e, "cannot write");
             ctx.err << "nothing added\n";
             return BadInput;
         }
     }
     if (txn.commit() != NoError) {
-        const Error e = txn.lastError();
-        ctx.err << "zolvar-admin: commit failed: " << errorText(e.code) << " (" << e.code << ")\nnothing added\n";
+        fileFailure(ctx, *t, txn.lastError(), "cannot commit to");
+        ctx.err << "nothing added\n";
         return BadInput;
     }
     ctx.out << records.size() << " records added to " << t->label() << "\n";

@@ -13,7 +13,10 @@ namespace {
 
 int run(AdminContext& ctx)
 {
-    ctx.store().reindexDatabase(false);
+    std::vector<std::filesystem::path> removed;
+    ctx.store().reindexDatabase(false, &removed);
+    for (const auto& path : removed)
+        ctx.out << "removed the leftover " << path.string() << "\n";
     // The data path is kept in the stored code page; the console reads UTF-8.
     ctx.out << "re-indexed " << platform::cp1251::toUtf8(ctx.store().dataDirectory()) << "\n";
     return Done;
