@@ -4,6 +4,7 @@
 #include "goods/pricing_settings.h"
 #include "goods/rates.h"
 #include "goods/record_write.h"
+#include "store/vat_rates.h"
 
 #include <cstring>
 
@@ -77,7 +78,7 @@ bool CardEditor::open(Request request, const ASSORT* duplicateSource)
         }
     }
 
-    vatShown = vatRateOf(nds, codeLetter(t.rec().UNIT2), m_defaultVat);
+    vatShown = store::vatRateOf(nds, runtime::vatLetter(t.rec().UNIT2), m_defaultVat);
     showPackCount();
     unit = unitOf(t.rec().UNIT2);
     placesUnit = unitOf(t.rec().UNIT3);
@@ -113,7 +114,7 @@ void CardEditor::acceptPackCount()
 
 void CardEditor::chooseVat(const store::NDS& vat)
 {
-    setCodeLetter(card().UNIT2, vat.LETTER[0]);
+    runtime::setVatLetter(card().UNIT2, vat.LETTER[0]);
     vatShown = vat.NDS;
 }
 

@@ -66,7 +66,8 @@ std::string unitOf(const runtime::FixedString<6>& packed);
 /** Replace characters 1-5 of a packed unit field by `unit` (cut to 5, blank-padded);
  *  character 6, the code letter, stays. */
 void packUnit(runtime::FixedString<6>& packed, std::string_view unit);
-/** Character 6 of a packed unit field: the VAT or currency letter (blank when none). */
+/** Character 6 of a packed unit field: the VAT or currency letter (blank when none); the VAT
+ *  letter is read and set through runtime::vatLetter / setVatLetter. */
 inline char codeLetter(const runtime::FixedString<6>& packed) { return packed[5]; }
 inline void setCodeLetter(runtime::FixedString<6>& packed, char letter) { packed[5] = letter; }
 

@@ -26,14 +26,4 @@ void takeRate(GoodsContext& ctx, const store::VALUTA& rate)
     ctx.ValName = rate.NAME.view();
 }
 
-double vatRateOf(store::Table<store::NDS>& nds, char letter, double defaultRate)
-{
-    nds.clearBuffer();
-    nds.rec().LETTER[0] = letter;
-    const int key = store::NDS::layout().keyIndex("NDS:KEY_LETTER");
-    if (nds.file().get(key, nds.buffer()) == NoError)
-        return nds.rec().NDS;
-    return defaultRate;
-}
-
 } // namespace zolvar::goods

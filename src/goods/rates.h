@@ -1,7 +1,7 @@
 #pragma once
 
 // Look-ups in the two small rate tables: the currency rate a card or the pricing settings
-// window works with (VALUTA), and the VAT rate shown for a card or stock row (NDS).
+// window works with (VALUTA). The VAT rate of a letter is store::vatRateOf.
 
 #include "goods/goods_context.h"
 #include "store/catalogue.h"
@@ -24,9 +24,5 @@ void lookupRate(store::Table<store::VALUTA>& valuta, GoodsContext& ctx, char let
 
 /** Take the letter, rate and name of a record picked in the currency rate list. */
 void takeRate(GoodsContext& ctx, const store::VALUTA& rate);
-
-/** The VAT rate shown for a VAT letter: NDS:NDS of the record with that identifier, else the
- *  firm's default rate. The table must be open; its buffer holds what was read. */
-double vatRateOf(store::Table<store::NDS>& nds, char letter, double defaultRate);
 
 } // namespace zolvar::goods

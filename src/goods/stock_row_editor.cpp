@@ -3,6 +3,8 @@
 #include "goods/pricing.h"
 #include "goods/rates.h"
 #include "goods/record_write.h"
+#include "runtime/amount.h"
+#include "store/vat_rates.h"
 
 #include <cstring>
 
@@ -49,7 +51,7 @@ bool StockRowEditor::open(Request request)
 void StockRowEditor::unpack()
 {
     auto& nds = m_store.open<store::NDS>();
-    vatShown = vatRateOf(nds, codeLetter(row().UNIT), m_defaultVat);
+    vatShown = store::vatRateOf(nds, runtime::vatLetter(row().UNIT), m_defaultVat);
     packQty = packCountShown(row().CALC_UNIT);
     unit = unitOf(row().UNIT);
     placesUnit = unitOf(row().UNIT1);
@@ -57,8 +59,12 @@ void StockRowEditor::unpack()
 
 void StockRowEditor::acceptRetailPrice()
 {
-    row().SUMMA = row().PRICE * row().CALC;
-    row().SUMMA1 = row().PRICE1 * row().CALC;
+    // The decimal product, not the binary one: 1.005 x 3 is stored as 3.015, not
+    // 3.0149999999999997, so that the sum prints and adds up the way it was computed by hand.
+    using runtime::Amount;
+    const Amount quantity = Amount::fromReal(row().CALC);
+    row().SUMMA = Amount::fromReal(row().PRICE).times(quantity).toReal();
+    row().SUMMA1 = Amount::fromReal(row().PRICE1).times(quantity).toReal();
 }
 
 void StockRowEditor::acceptQuantity()
@@ -95,7 +101,7 @@ void StockRowEditor::chooseGroup(std::string_view name)
 
 void StockRowEditor::chooseVat(const store::NDS& vat)
 {
-    setCodeLetter(row().UNIT, vat.LETTER[0]);
+    runtime::setVatLetter(row().UNIT, vat.LETTER[0]);
     vatShown = vat.NDS;
 }
 

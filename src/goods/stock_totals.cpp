@@ -71,11 +71,11 @@ bool StockTotals::visit()
         return true;
     ++m_sums.rows;
     if (m_row.SUMMA != DBL_MAX)
-        m_sums.summa += m_row.SUMMA;
+        m_sums.summa += runtime::Amount::fromReal(m_row.SUMMA);
     if (m_row.SUMMA1 != DBL_MAX)
-        m_sums.summa1 += m_row.SUMMA1;
+        m_sums.summa1 += runtime::Amount::fromReal(m_row.SUMMA1);
     if (m_row.CALC != DBL_MAX)
-        m_sums.quantity += m_row.CALC;
+        m_sums.quantity += runtime::Amount::fromReal(m_row.CALC);
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "goods/goods_context.h"
 #include "goods/list_tabs.h"
+#include "runtime/amount.h"
 #include "runtime/batch_pass.h"
 #include "runtime/expr/expression.h"
 #include "runtime/expr/resolvers.h"
@@ -21,10 +22,11 @@
 
 namespace zolvar::goods {
 
+/** The sums are exact (runtime::Amount): a tab whose rows cancel out shows 0.00, not -0.00. */
 struct StockSums {
-    double summa = 0;    ///< purchase sum
-    double summa1 = 0;   ///< retail sum
-    double quantity = 0; ///< sum of VIN:CALC
+    runtime::Amount summa;    ///< purchase sum
+    runtime::Amount summa1;   ///< retail sum
+    runtime::Amount quantity; ///< sum of VIN:CALC
     std::int64_t rows = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "runtime/date.h"
 #include "runtime/picture.h"
 #include "runtime/rounding.h"
+#include "runtime/vat.h"
 #include "templates/words.h"
 
 #include <cmath>
@@ -20,6 +21,9 @@ namespace zolvar::templates {
 namespace {
 
 using platform::cp1251::fromUtf8;
+using runtime::Amount;
+using runtime::includedVat;
+using runtime::withoutVat;
 
 const runtime::Picture& picture(std::string_view code, std::string_view fallback = "n-_15.2")
 {
@@ -46,6 +50,17 @@ FieldValue number(double value, std::string_view code)
     return numberText(picture(code).format(value));
 }
 
+FieldValue number(const Amount& value, std::string_view code)
+{
+    return number(value.toReal(), code);
+}
+
+/** A stored REAL as an exact amount. */
+Amount exact(double stored)
+{
+    return Amount::fromReal(stored);
+}
+
 FieldValue text(std::string_view s)
 {
     return {std::string(runtime::clip(s)), false};
@@ -68,17 +83,6 @@ std::string formatDate(std::int32_t date, std::string_view code)
 std::string twoDigits(int n)
 {
     return runtime::formatPicture(n, "n02");
-}
-
-/** The shortest decimal text of a value, as the value itself prints without a picture. */
-std::string plainNumber(double v)
-{
-    const auto d = runtime::decimalOf(v);
-    if (!d)
-        return "0";
-    const int decimals = d->exponent < 0 ? -d->exponent : 0;
-    const std::string body = runtime::fixedText(*d, decimals);
-    return d->negative && !d->isZero() ? "-" + body : body;
 }
 
 std::string cp(const char* utf8)
@@ -194,17 +198,17 @@ FieldValue TemplateRun::PlaceholderValue(std::string_view name)
         {{"@-СУМ18Н", "@+СУМ18Н"}, [](TemplateRun& r) { return number(r.m_t.Net18, "n-_15.2B"); }},
         {{"@-СНД2", "@+СНД2"}, [](TemplateRun& r) { return number(r.m_t.Vat20, "n-_15.2"); }},
         {{"@-СН18", "@+СН18"}, [](TemplateRun& r) { return number(r.m_t.Vat18, "n-_15.2B"); }},
-        {{"@-СУММ0Н", "@+СУММ0Н"}, [](TemplateRun& r) { return numberText(plainNumber(r.m_t.SumNoVat)); }},
-        {{"@-СУММАНП"}, [](TemplateRun& r) { return number(r.m_sales.rec().SUMMA - r.m_t.SumVat, "n-_15.2"); }},
-        {{"@+СУММАНП"}, [](TemplateRun& r) { return number(r.m_receipts.rec().SUMMA - r.m_t.SumVat, "n-_15.2"); }},
+        {{"@-СУММ0Н", "@+СУММ0Н"}, [](TemplateRun& r) { return numberText(r.m_t.SumNoVat.toString()); }},
+        {{"@-СУММАНП"}, [](TemplateRun& r) { return number(exact(r.m_sales.rec().SUMMA) - r.m_t.SumVat, "n-_15.2"); }},
+        {{"@+СУММАНП"}, [](TemplateRun& r) { return number(exact(r.m_receipts.rec().SUMMA) - r.m_t.SumVat, "n-_15.2"); }},
         {{"@+СУММАР"}, [](TemplateRun& r) { return number(r.m_t.RetailSum, "n-_15.2"); }},
-        {{"@-СУММА_ПРОПИСЬЮ"}, [](TemplateRun& r) { return inWords(r, r.m_t.DocSum, r.m_continuation1); }},
+        {{"@-СУММА_ПРОПИСЬЮ"}, [](TemplateRun& r) { return inWords(r, r.m_t.DocSum.toReal(), r.m_continuation1); }},
         {{"@+СУММА_ПРОПИСЬЮ"}, [](TemplateRun& r) { return inWords(r, r.m_receipts.rec().SUMMA, r.m_continuation1); }},
         {{"@-СУММА+ПРОПИСЬЮ", "@+СУММА+ПРОПИСЬЮ"}, [](TemplateRun& r) { return continued(r, r.m_continuation1); }},
         {{"@-СУММАО_ПРОПИСЬЮ"}, [](TemplateRun& r) { return inWords(r, r.m_sales.rec().SUMMA1, r.m_continuation2); }},
         {{"@-СУММАО+ПРОПИСЬЮ"}, [](TemplateRun& r) { return continued(r, r.m_continuation2); }},
-        {{"@-ВКПР"}, [](TemplateRun& r) { return text(AmountInWords(r.m_t.QtyOut, false, r.m_ctx.language)); }},
-        {{"@+ВКПР"}, [](TemplateRun& r) { return text(AmountInWords(r.m_t.QtyIn, false, r.m_ctx.language)); }},
+        {{"@-ВКПР"}, [](TemplateRun& r) { return text(AmountInWords(r.m_t.QtyOut.toReal(), false, r.m_ctx.language)); }},
+        {{"@+ВКПР"}, [](TemplateRun& r) { return text(AmountInWords(r.m_t.QtyIn.toReal(), false, r.m_ctx.language)); }},
         {{"@ВПН"}, [](TemplateRun& r) { return text(AmountInWords(r.m_t.LineCount, false, r.m_ctx.language)); }},
         {{"@-ВК"}, [](TemplateRun& r) { return number(r.m_t.QtyOut, qtyPic(r)); }},
         {{"@+ВК"}, [](TemplateRun& r) { return number(r.m_t.QtyIn, qtyPic(r)); }},
@@ -252,28 +256,26 @@ FieldValue TemplateRun::PlaceholderValue(std::string_view name)
         {{"@+КМ"}, [](TemplateRun& r) { return pieces(r, r.m_receiptLines.rec().CALC, r.m_receiptLines.rec().CALC_UNIT); }},
         {{"@-ЦЗ"}, [](TemplateRun& r) { return number(r.m_salesLines.rec().PRICE_IN, pricePic(r)); }},
         {{"@+ЦЗ"}, [](TemplateRun& r) { return number(r.m_receiptLines.rec().PRICE, pricePic(r)); }},
-        {{"@-ЦЗН"}, [](TemplateRun& r) { return number(r.m_salesLines.rec().PRICE_IN * 100 / (salesRate(r) + 100), pricePic(r)); }},
-        {{"@+ЦЗН"}, [](TemplateRun& r) { return number(r.m_receiptLines.rec().PRICE * 100 / (receiptRate(r) + 100), pricePic(r)); }},
+        {{"@-ЦЗН"}, [](TemplateRun& r) { return number(withoutVat(exact(r.m_salesLines.rec().PRICE_IN), salesRate(r)), pricePic(r)); }},
+        {{"@+ЦЗН"}, [](TemplateRun& r) { return number(withoutVat(exact(r.m_receiptLines.rec().PRICE), receiptRate(r)), pricePic(r)); }},
         {{"@-ЦР"}, [](TemplateRun& r) { return number(r.m_salesLines.rec().PRICE_OUT, pricePic(r)); }},
         {{"@+ЦР"}, [](TemplateRun& r) { return number(r.m_receiptLines.rec().PRICE1, pricePic(r)); }},
-        {{"@-ЦРН"}, [](TemplateRun& r) { return number(r.m_salesLines.rec().PRICE_OUT * 100 / (salesRate(r) + 100), pricePic(r)); }},
+        {{"@-ЦРН"}, [](TemplateRun& r) { return number(withoutVat(exact(r.m_salesLines.rec().PRICE_OUT), salesRate(r)), pricePic(r)); }},
         {{"@-ЦП"}, [](TemplateRun& r) { return number(r.m_salesLines.rec().PRICE, pricePic(r)); }},
-        {{"@-ЦПН"}, [](TemplateRun& r) { return number(r.m_salesLines.rec().PRICE * 100 / (salesRate(r) + 100), pricePic(r)); }},
+        {{"@-ЦПН"}, [](TemplateRun& r) { return number(withoutVat(exact(r.m_salesLines.rec().PRICE), salesRate(r)), pricePic(r)); }},
         {{"@-СУММТ"}, [](TemplateRun& r) { return number(r.m_salesLines.rec().SUMMA, "n-_15.2"); }},
         {{"@+СУММТ"}, [](TemplateRun& r) { return number(r.m_receiptLines.rec().SUMMA, "n-_15.2"); }},
-        {{"@-СУММТН"}, [](TemplateRun& r) { return number(r.m_salesLines.rec().SUMMA * 100 / (salesRate(r) + 100), "n-_15.2"); }},
-        {{"@+СУММТН"}, [](TemplateRun& r) { return number(r.m_receiptLines.rec().SUMMA * 100 / (receiptRate(r) + 100), "n-_15.2"); }},
+        {{"@-СУММТН"}, [](TemplateRun& r) { return number(withoutVat(exact(r.m_salesLines.rec().SUMMA), salesRate(r)), "n-_15.2"); }},
+        {{"@+СУММТН"}, [](TemplateRun& r) { return number(withoutVat(exact(r.m_receiptLines.rec().SUMMA), receiptRate(r)), "n-_15.2"); }},
         {{"@-СТНДС"},
          [](TemplateRun& r) {
-             const double rate = salesRate(r);
-             return number(r.m_salesLines.rec().SUMMA * rate / (rate + 100), "n-_15.2");
+             return number(includedVat(exact(r.m_salesLines.rec().SUMMA), salesRate(r)), "n-_15.2");
          }},
         {{"@+СТНДС"},
          [](TemplateRun& r) {
-             const double rate = receiptRate(r);
-             return number(r.m_receiptLines.rec().SUMMA * rate / (rate + 100), "n-_15.2");
+             return number(includedVat(exact(r.m_receiptLines.rec().SUMMA), receiptRate(r)), "n-_15.2");
          }},
-        {{"@+СУММР"}, [](TemplateRun& r) { return number(r.m_receiptLines.rec().PRICE1 * r.m_receiptLines.rec().CALC, "n-_15.2"); }},
+        {{"@+СУММР"}, [](TemplateRun& r) { return number(exact(r.m_receiptLines.rec().PRICE1).times(exact(r.m_receiptLines.rec().CALC)), "n-_15.2"); }},
         {{"@-СУММО"}, [](TemplateRun& r) { return number(r.m_salesLines.rec().SUMMA1, "n-_15.2"); }},
         {{"@-НДС"}, [](TemplateRun& r) { return number(salesRate(r), "n_6.2"); }},
         {{"@+НДС"}, [](TemplateRun& r) { return number(receiptRate(r), "n_6.2"); }},
@@ -366,23 +368,24 @@ FieldValue TemplateRun::PlaceholderValue(std::string_view name)
         {{"@$-СНДС"},
          [](TemplateRun& r) {
              const auto& k = r.m_kassa.rec();
-             return number(k.PERCENT * k.SUMMA / (k.PERCENT + 100), "n-_10.2");
+             return number(includedVat(exact(k.SUMMA), k.PERCENT), "n-_10.2");
          }},
         {{"@$+СНДС"},
          [](TemplateRun& r) {
              const auto& k = r.m_kassa.rec();
-             return number(k.PERCENT * k.SUMMA1 / (k.PERCENT + 100), "n-_10.2");
+             return number(includedVat(exact(k.SUMMA1), k.PERCENT), "n-_10.2");
          }},
         {{"@$НСП"}, [](TemplateRun& r) { return number(r.m_kassa.rec().LOGICAL, "n_2"); }},
+        // The sales tax percent was contained in the amount the same way as VAT.
         {{"@$-СНСП"},
          [](TemplateRun& r) {
              const auto& k = r.m_kassa.rec();
-             return number(k.SUMMA * k.LOGICAL / (k.LOGICAL + 100.0), "n-_10.2");
+             return number(includedVat(exact(k.SUMMA), k.LOGICAL), "n-_10.2");
          }},
         {{"@$+СНСП"},
          [](TemplateRun& r) {
              const auto& k = r.m_kassa.rec();
-             return number(k.SUMMA1 * k.LOGICAL / (k.LOGICAL + 100.0), "n-_10.2");
+             return number(includedVat(exact(k.SUMMA1), k.LOGICAL), "n-_10.2");
          }},
         {{"@$-СУММА_ПРОПИСЬЮ"}, [](TemplateRun& r) { return inWords(r, r.m_kassa.rec().SUMMA, r.m_continuation1); }},
         {{"@$+СУММА_ПРОПИСЬЮ"}, [](TemplateRun& r) { return inWords(r, r.m_kassa.rec().SUMMA1, r.m_continuation2); }},

@@ -5,11 +5,15 @@
 #include "platform/isam/isam_error.h"
 #include "platform/profile.h"
 #include "runtime/date.h"
+#include "runtime/vat.h"
+#include "store/vat_rates.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace zolvar::templates {
+
+using runtime::Amount;
 
 namespace {
 
@@ -169,7 +173,7 @@ PrintResult TemplateRun::run()
         }
         if (command == ".RESET") {
             initialise(true);
-            m_t.SumVat = m_t.SumNet = m_t.RetailSum = m_t.DocSum = m_t.QtyOut = m_t.QtyIn = 0;
+            m_t.SumVat = m_t.SumNet = m_t.RetailSum = m_t.DocSum = m_t.QtyOut = m_t.QtyIn = Amount();
             m_t.LineCount = 0;
             command = ".END";
             if (!file.next(line))
@@ -372,11 +376,11 @@ void TemplateRun::openingBalance()
     store::KASSA key;
     key.DATE = runtime::makeDate(workYear(), 1, 1);
     positionAt(m_kassa, "KAS:KEY_DATE", key);
-    m_t.Balance = 0;
+    m_t.Balance = Amount();
     while (readNext(m_kassa) && m_kassa.rec().DATE < startDate) {
         const store::KASSA& k = m_kassa.rec();
         if (k.KASNUMBER == m_ctx.kasNumber && !beginsWithUnderscore(k.NAME) && k.KKM == 0)
-            m_t.Balance += k.SUMMA1 - k.SUMMA;
+            m_t.Balance += Amount::fromReal(k.SUMMA1) - Amount::fromReal(k.SUMMA);
     }
 }
 
@@ -387,8 +391,8 @@ TemplateRun::Step TemplateRun::detailStep(const std::string& command)
         if (!readNext(m_receiptLines) || m_receiptLines.rec().DOCID != m_receipts.rec().DOCID)
             return Step::Exhausted;
         const store::INCRASE& l = m_receiptLines.rec();
-        m_t.RetailSum += l.PRICE1 * l.CALC;
-        m_t.QtyIn += l.CALC;
+        m_t.RetailSum += Amount::fromReal(l.PRICE1).times(Amount::fromReal(l.CALC));
+        m_t.QtyIn += Amount::fromReal(l.CALC);
         ++m_t.LineCount;
         return Step::Print;
     }
@@ -405,13 +409,14 @@ TemplateRun::Step TemplateRun::detailStep(const std::string& command)
             if (runtime::monthOf(l.DATE) != m_t.MonthNo)
                 return Step::Skip;
         }
-        const double r = vatRateOf(l.UNIT);
-        m_t.DocSum += l.SUMMA;
-        m_t.SumVat += l.SUMMA * r / (r + 100);
-        m_t.SumNet += l.SUMMA * 100 / (r + 100);
+        const Amount sum = Amount::fromReal(l.SUMMA);
+        const Amount vat = runtime::includedVat(sum, vatRateOf(l.UNIT));
+        m_t.DocSum += sum;
+        m_t.SumVat += vat;
+        m_t.SumNet += sum - vat;
         if (!m_ctx.clientMonth) {
             ++m_t.LineCount;
-            m_t.QtyOut += l.CALC;
+            m_t.QtyOut += Amount::fromReal(l.CALC);
         }
         return Step::Print;
     }
@@ -469,7 +474,8 @@ TemplateRun::Step TemplateRun::registerStep()
             return Step::Exhausted;
     }
     vatSplit();
-    const double summa = m_kind == Kind::FactOut ? m_sales.rec().SUMMA : m_receipts.rec().SUMMA;
+    const Amount summa =
+        Amount::fromReal(m_kind == Kind::FactOut ? m_sales.rec().SUMMA : m_receipts.rec().SUMMA);
     m_t.TotVat10 += m_t.SumNet;
     m_t.TotNet10 += m_t.SumVat;
     m_t.TotSum += summa;
@@ -481,8 +487,8 @@ TemplateRun::Step TemplateRun::registerStep()
     m_t.TotNoVat += m_t.SumNoVat;
     m_t.TotWithVat += m_t.SumWithVat;
     if (m_kind == Kind::FactOut) {
-        m_t.TotPaid += m_sales.rec().SUMMA1;
-        m_t.DocSum = m_sales.rec().SUMMA;
+        m_t.TotPaid += Amount::fromReal(m_sales.rec().SUMMA1);
+        m_t.DocSum = Amount::fromReal(m_sales.rec().SUMMA);
     }
     ++m_t.LineCount;
     return Step::Print;
@@ -490,11 +496,12 @@ TemplateRun::Step TemplateRun::registerStep()
 
 void TemplateRun::vatSplit()
 {
-    m_t.SumNet = m_t.SumNoVat = m_t.SumWithVat = m_t.SumVat = 0;
-    m_t.Net20 = m_t.Net18 = m_t.Vat20 = m_t.Vat18 = 0;
-    auto add = [this](double r, double s) {
-        const double vat = s * r / (r + 100);
-        const double net = s * 100 / (r + 100);
+    m_t.SumNet = m_t.SumNoVat = m_t.SumWithVat = m_t.SumVat = Amount();
+    m_t.Net20 = m_t.Net18 = m_t.Vat20 = m_t.Vat18 = Amount();
+    auto add = [this](double r, double stored) {
+        const Amount s = Amount::fromReal(stored);
+        const Amount vat = runtime::includedVat(s, r);
+        const Amount net = s - vat;
         if (r == 10) {
             m_t.SumNet += vat;
             m_t.SumVat += net;
@@ -574,9 +581,11 @@ TemplateRun::Step TemplateRun::kassaListStep(const std::string& command)
         m_t.CountOut += 1;
     if (k.SUMMA1 != 0)
         m_t.CountIn += 1;
-    m_t.TotSum += k.SUMMA;
-    m_t.TotIn += k.SUMMA1;
-    m_t.Balance += k.SUMMA1 - k.SUMMA;
+    const Amount out = Amount::fromReal(k.SUMMA);
+    const Amount in = Amount::fromReal(k.SUMMA1);
+    m_t.TotSum += out;
+    m_t.TotIn += in;
+    m_t.Balance += in - out;
     m_t.TotDiff = m_t.TotIn - m_t.TotSum;
     ++m_t.LineCount;
     return Step::Print;
@@ -584,11 +593,10 @@ TemplateRun::Step TemplateRun::kassaListStep(const std::string& command)
 
 double TemplateRun::vatRateOf(const runtime::FixedString<6>& unit)
 {
-    const char letter = unit[5];
+    const char letter = runtime::vatLetter(unit);
     if (const auto it = m_vatRates.find(letter); it != m_vatRates.end())
         return it->second;
-    m_vat.rec().LETTER = std::string_view(&letter, 1);
-    const double rate = getBy(m_vat, "NDS:KEY_LETTER") ? m_vat.rec().NDS : m_ctx.defaultVat;
+    const double rate = store::vatRateOf(m_vat, letter, m_ctx.defaultVat);
     m_vatRates.emplace(letter, rate);
     return rate;
 }

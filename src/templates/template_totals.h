@@ -3,6 +3,11 @@
 // The running totals and working values of one template run. Every field starts at zero; the
 // placeholders read them and the detail steps add to them. The names are the ones the
 // template documentation uses, so a template author can follow what "@-ИСУММ" adds up.
+// Sums, balances and quantities are exact decimals (runtime::Amount), so a total that lands on
+// half a cent prints rounded the way it is written: 0.085 + 0.7 prints 0.79, where the binary
+// sum 0.78499999999999992 would print 0.78.
+
+#include "runtime/amount.h"
 
 #include <cstdint>
 
@@ -12,38 +17,39 @@ struct TemplateTotals {
     std::int32_t DateArg =
         0; ///< date given to the date-in-words routine; "kassal": first date of the selection
     std::int32_t MonthArg = 0; ///< month number given to the month-name routine
-    double DocSum = 0; ///< single sale: sum of the lines; sales register: DDE:SUMMA of the current document
+    /// single sale: sum of the lines; sales register: DDE:SUMMA of the current document
+    runtime::Amount DocSum;
     std::int32_t FieldWidth = 0; ///< width of the placeholder field being filled
     std::int32_t Index = 0;      ///< working index of the copy loops
-    double SumNet = 0;           ///< single sale: sum without VAT; registers: the 10 % VAT
-    double SumNoVat = 0;         ///< registers: lines with VAT rate 0
-    double SumWithVat = 0;       ///< registers: lines with VAT rate 10, 20 or 18
-    double SumVat = 0;           ///< single sale: VAT amount; registers: the 10 % lines without VAT
-    double Net20 = 0;
-    double Net18 = 0;
-    double Vat20 = 0;
-    double Vat18 = 0;
-    double RetailSum = 0;       ///< single receipt: sum of INC:PRICE1 * INC:CALC
+    runtime::Amount SumNet;      ///< single sale: sum without VAT; registers: the 10 % VAT
+    runtime::Amount SumNoVat;    ///< registers: lines with VAT rate 0
+    runtime::Amount SumWithVat;  ///< registers: lines with VAT rate 10, 20 or 18
+    runtime::Amount SumVat;      ///< single sale: VAT amount; registers: the 10 % lines without VAT
+    runtime::Amount Net20;
+    runtime::Amount Net18;
+    runtime::Amount Vat20;
+    runtime::Amount Vat18;
+    runtime::Amount RetailSum;  ///< single receipt: sum of INC:PRICE1 * INC:CALC
     std::int32_t LineCount = 0; ///< detail records printed so far
-    double QtyIn = 0;           ///< single receipt: sum of INC:CALC
-    double QtyOut = 0;          ///< single sale: sum of DEC:CALC
+    runtime::Amount QtyIn;      ///< single receipt: sum of INC:CALC
+    runtime::Amount QtyOut;     ///< single sale: sum of DEC:CALC
     double PackFactor = 0;      ///< working value of "@-КМ"/"@+КМ"
     double PerPack = 0;         ///< working value of "@-КУ"/"@+КУ"
-    double TotSum = 0;          ///< registers: sum of SUMMA; "kassal": sum of KAS:SUMMA
-    double TotNoVat = 0;
-    double TotWithVat = 0;
-    double TotIn = 0;       ///< "kassal": sum of KAS:SUMMA1
-    double TotDiff = 0;     ///< "kassal": TotIn - TotSum
-    double TotPaid = 0;     ///< sales register: sum of DDE:SUMMA1
-    double TotSalesTax = 0; ///< nothing adds to it: the sales tax is gone, the names stay printable
-    double TotVat20 = 0;
-    double TotVat18 = 0;
-    double TotVat10 = 0;
-    double TotNet20 = 0;
-    double TotNet18 = 0;
-    double TotNet10 = 0;
-    double TotSum2 = 0;
-    double Balance = 0; ///< "kassal": opening balance plus the printed movements
+    runtime::Amount TotSum;     ///< registers: sum of SUMMA; "kassal": sum of KAS:SUMMA
+    runtime::Amount TotNoVat;
+    runtime::Amount TotWithVat;
+    runtime::Amount TotIn;       ///< "kassal": sum of KAS:SUMMA1
+    runtime::Amount TotDiff;     ///< "kassal": TotIn - TotSum
+    runtime::Amount TotPaid;     ///< sales register: sum of DDE:SUMMA1
+    runtime::Amount TotSalesTax; ///< nothing adds to it: the sales tax is gone, the names stay printable
+    runtime::Amount TotVat20;
+    runtime::Amount TotVat18;
+    runtime::Amount TotVat10;
+    runtime::Amount TotNet20;
+    runtime::Amount TotNet18;
+    runtime::Amount TotNet10;
+    runtime::Amount TotSum2;
+    runtime::Amount Balance; ///< "kassal": opening balance plus the printed movements
     std::int32_t MarkPos = 0;
     double CountOut = 0;    ///< "kassal": printed movements with a paid-out amount
     double CountIn = 0;     ///< "kassal": printed movements with a received amount

@@ -5,6 +5,7 @@
 #include "goods/reference_rules.h"
 #include "goods_fixture.h"
 #include "runtime/expr/expression.h"
+#include "store/vat_rates.h"
 
 namespace zolvar::goods::test {
 namespace {
@@ -74,6 +75,30 @@ TEST_F(ReferenceTest, DuplicateRateOrVatIsRefusedWithTheKeyDescription)
     EXPECT_NE(sink.shown()[1].text.find("[дата - название]"), std::string::npos);
     EXPECT_NE(sink.shown()[2].text.find("[по списку]"), std::string::npos);
     EXPECT_EQ(store->open<store::NDS>().file().records(), 1);
+}
+
+TEST_F(ReferenceTest, VatRateOfALetterFromTheRateTable)
+{
+    addVat('B', 10);
+    addVat('0', 0);
+    auto& nds = store->open<store::NDS>();
+    using runtime::ZeroVatRate;
+    struct Case {
+        char letter;
+        ZeroVatRate zero;
+        double expected;
+    };
+    const Case cases[] = {
+        {'B', ZeroVatRate::IsARate, 10},      {'b', ZeroVatRate::IsARate, 10}, // the key ignores case
+        {'Z', ZeroVatRate::IsARate, 18},      {' ', ZeroVatRate::IsARate, 18},
+        {'0', ZeroVatRate::IsARate, 0},       {'0', ZeroVatRate::MeansDefault, 18},
+        {'B', ZeroVatRate::MeansDefault, 10}, {'Z', ZeroVatRate::MeansDefault, 18},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(store::vatRateOf(nds, c.letter, 18, c.zero), c.expected) << c.letter;
+    EXPECT_EQ(nds.rec().LETTER[0], ' ') << "nothing found: the buffer is cleared";
+    EXPECT_EQ(store::storedVatRate(nds, 'B'), 10);
+    EXPECT_EQ(nds.rec().LETTER[0], 'B');
 }
 
 TEST_F(ReferenceTest, StoredFiltersSeeTheGoodsValues)

@@ -118,12 +118,29 @@ TEST_F(StockPassTest, TotalsFollowTheTabAndLeaveOutTheLargestReal)
         StockTotals totals(*store, ctx, c.tab);
         const auto sums = totals.run(2);
         ASSERT_TRUE(sums) << c.groups;
-        EXPECT_EQ(sums->summa, c.summa) << static_cast<int>(c.tab) << " " << c.groups;
-        EXPECT_EQ(sums->summa1, c.summa1) << static_cast<int>(c.tab) << " " << c.groups;
-        EXPECT_EQ(sums->quantity, c.quantity) << static_cast<int>(c.tab) << " " << c.groups;
+        EXPECT_EQ(sums->summa.toReal(), c.summa) << static_cast<int>(c.tab) << " " << c.groups;
+        EXPECT_EQ(sums->summa1.toReal(), c.summa1) << static_cast<int>(c.tab) << " " << c.groups;
+        EXPECT_EQ(sums->quantity.toReal(), c.quantity) << static_cast<int>(c.tab) << " " << c.groups;
         EXPECT_EQ(sums->rows, c.rows) << static_cast<int>(c.tab) << " " << c.groups;
     }
     EXPECT_TRUE(sink.shown().empty());
+}
+
+TEST_F(StockPassTest, TotalsAddExactly)
+{
+    // As doubles 0.1 + 0.2 is 0.30000000000000004 and 60.6 - 3 x 20.2 is -7.1e-15.
+    addRows({
+        {"Г", "Гвозди", 0.1, 60.6, 1},
+        {"Г", "Шурупы", 0.2, -20.2, 1}, // returns
+        {"Г", "Болты", 0, -20.2, 1},
+        {"Г", "Гайки", 0, -20.2, 1},
+    });
+    StockTotals totals(*store, ctx, StockTab::All);
+    const auto sums = totals.run();
+    ASSERT_TRUE(sums);
+    EXPECT_EQ(sums->summa.toReal(), 0.3);
+    EXPECT_TRUE(sums->summa1.isZero());
+    EXPECT_EQ(sums->quantity.toReal(), 4);
 }
 
 std::string flags(const std::vector<store::VINAP>& rows)

@@ -33,6 +33,13 @@ TEST_F(StockRowTest, SumsFollowRetailPriceAndQuantityOnly)
     r.CALC = -2; // quantities may be negative
     e.acceptQuantity();
     EXPECT_EQ(r.SUMMA1, -40);
+    // The stored sum is the decimal product (as doubles 1.005 x 3 = 3.0149999999999997).
+    r.PRICE = 1.005;
+    r.PRICE1 = 18.018;
+    r.CALC = 3;
+    e.acceptQuantity();
+    EXPECT_EQ(r.SUMMA, 3.015);
+    EXPECT_EQ(r.SUMMA1, 54.054);
 }
 
 TEST_F(StockRowTest, FilledFromACardStartsMarkedAndKeepsTheQuantity)

@@ -427,6 +427,25 @@ TEST_F(Engine, RecordsNotFoundAreClearedAndTheDefaultVatRateUsed)
               (Lines{"[          ]", "Нечто      18.00           18.00 [      ] [      0.00]"}));
 }
 
+TEST_F(Engine, SumsAndVatArePrintedFromExactDecimals)
+{
+    // As doubles 0.085 + 0.7 is 0.7849999999999999 (printed 0.78) and the VAT in 0.715 at 10 %
+    // is 0.06499999999999999 (printed 0.06); the exact values are 0.785 and 0.065.
+    add(salesLine(30, 0, "Гвозди", 1, 0.085, "шт   C"));
+    add(salesLine(30, 0, "Шурупы", 1, 0.7, "шт   C"));
+    store::DECRASE l = salesLine(31, 0, "Болты", 5, 0.143, "шт   B");
+    l.SUMMA = 0.715;
+    add(l);
+    writeTemplate("factou08.txt",
+                  ".DETAIL\n@-ТОВАР## @-СТНДС## @-СУММТН#\n.END\nИтого: @-СУММА### @-СУММАН##\n");
+    setSales(salesDoc(30, day(5, 3), 1, 0.785, "30"));
+    EXPECT_EQ(print("factou08.txt"), (Lines{"Гвозди         0.00      0.09", "Шурупы         0.00      0.70",
+                                            "Итого:       0.79       0.79"}));
+    setSales(salesDoc(31, day(5, 3), 1, 0.715, "31"));
+    EXPECT_EQ(print("factou08.txt"),
+              (Lines{"Болты          0.07      0.65", "Итого:       0.72       0.65"}));
+}
+
 TEST_F(Engine, ReportFormatFollowsTheTemplateEntryAndPreferences)
 {
     writeTemplate("factou08.txt", "A\n");

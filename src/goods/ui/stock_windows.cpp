@@ -267,8 +267,8 @@ private:
             return;
         }
         const auto& sums = m_totals->sums();
-        m_summa->setText(QString::fromStdString(runtime::formatPicture(sums.summa, "n-_15.2")).trimmed());
-        m_summa1->setText(QString::fromStdString(runtime::formatPicture(sums.summa1, "n-_15.2")).trimmed());
+        m_summa->setText(QString::fromStdString(runtime::formatPicture(sums.summa.toReal(), "n-_15.2")).trimmed());
+        m_summa1->setText(QString::fromStdString(runtime::formatPicture(sums.summa1.toReal(), "n-_15.2")).trimmed());
     }
 
     GoodsSession& m_s;
