@@ -11,9 +11,9 @@
 #include "goods/ui/goods_commands.h"
 #include "platform/codepage.h"
 #include "runtime/date.h"
-#include "widgets/list_window.h"
 #include "store/data_store.h"
 #include "support/test_support.h"
+#include "widgets/list_window.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,10 +1,10 @@
 #include "app/ui/main_window.h"
 
 #include "app/app_settings.h"
+#include "app/firm_editor.h"
 #include "app/product.h"
 #include "app/startup.h"
 #include "app/ui/firm_form.h"
-#include "app/firm_editor.h"
 #include "platform/codepage.h"
 #include "platform/process.h"
 #include "runtime/date.h"

@@ -5,9 +5,9 @@
 #include "app/ui/main_window.h"
 #include "app/ui/start_window.h"
 #include "platform/process.h"
+#include "store/data_store.h"
 #include "widgets/keypad_decimal.h"
 #include "widgets/message_box.h"
-#include "store/data_store.h"
 
 #include <QApplication>
 #include <QCursor>
