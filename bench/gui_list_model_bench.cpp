@@ -9,9 +9,9 @@
 
 #include "platform/codepage.h"
 #include "platform/isam/isam_file.h"
-#include "widgets/list_model.h"
 #include "store/catalogue.h"
 #include "store/table.h"
+#include "widgets/list_model.h"
 
 #include <QCoreApplication>
 

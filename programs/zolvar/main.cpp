@@ -2,6 +2,7 @@
 // and the data folders are found there.
 
 #include "app/ui/program.h"
+#include "goods/ui/goods_commands.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -21,5 +22,7 @@ int main(int argc, char** argv)
     if (qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
-    return zolvar::app::ui::runProgram(app, std::filesystem::current_path());
+    // Each subsystem with windows adds its commands to the main window.
+    const std::vector<zolvar::app::ui::MainWindowPart> parts = {zolvar::goods::ui::installGoodsCommands};
+    return zolvar::app::ui::runProgram(app, std::filesystem::current_path(), parts);
 }

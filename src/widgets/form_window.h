@@ -5,10 +5,10 @@
 // check against other workstations; the standard messages of adding, updating and deleting;
 // the ditto key Ctrl+' and Enter moving to the next field. See docs/windows.md.
 
-#include "widgets/picture_edit.h"
 #include "runtime/request.h"
 #include "store/data_store.h"
 #include "store/numbering.h"
+#include "widgets/picture_edit.h"
 
 #include <QDialog>
 

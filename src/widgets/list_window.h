@@ -8,9 +8,9 @@
 
 #include "runtime/expr/expression.h"
 #include "runtime/expr/resolvers.h"
-#include "widgets/list_model.h"
 #include "runtime/request.h"
 #include "store/data_store.h"
+#include "widgets/list_model.h"
 
 #include <QDialog>
 

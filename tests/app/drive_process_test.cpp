@@ -110,12 +110,17 @@ TEST(CommandLine, DefaultBackupMakesAnArchive)
         startDetached("Rar.exe a -wC:\\ ljpd@rzvrozc.dls A:\\d2008 data2008\\*.*", paths, dir.path(), {scripts});
     ASSERT_TRUE(r.started) << r.error;
     const fs::path archive = dir / "floppy" / "d2008.rar";
-    for (int i = 0; i < 200 && !(fs::exists(archive) && fs::file_size(archive) > 32); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // let 7-Zip finish the file
-    ASSERT_TRUE(fs::exists(archive));
-    const std::string list = "7z l " + archive.string() + " | grep -q ASSORT.DAT";
-    EXPECT_EQ(std::system(list.c_str()), 0);
+    // The archiver runs detached: poll until its archive lists the table (a half-written
+    // archive does not), with a deadline.
+    const std::string list = "7z l " + archive.string() + " 2>/dev/null | grep -q ASSORT.DAT";
+    bool listed = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!listed && std::chrono::steady_clock::now() < deadline) {
+        listed = fs::exists(archive) && std::system(list.c_str()) == 0;
+        if (!listed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(listed) << "no archive listing ASSORT.DAT at " << archive.string();
 }
 
 } // namespace zolvar::platform::test

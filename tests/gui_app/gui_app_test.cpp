@@ -8,11 +8,12 @@
 #include "app/ui/firm_form.h"
 #include "app/ui/main_window.h"
 #include "app/ui/start_window.h"
+#include "goods/ui/goods_commands.h"
 #include "platform/codepage.h"
 #include "runtime/date.h"
-#include "widgets/list_window.h"
 #include "store/data_store.h"
 #include "support/test_support.h"
+#include "widgets/list_window.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -65,7 +66,8 @@ protected:
     }
 
     /** Log in as chief (no passwords) and build the main window. */
-    void openMainWindow(AccessLevel level = AccessLevel::Chief)
+    void openMainWindow(AccessLevel level = AccessLevel::Chief,
+                        std::vector<ui::MainWindowPart> parts = {goods::ui::installGoodsCommands})
     {
         makeFirm("boss", "kl");
         const int code = start([level](ui::StartWindow& w) {
@@ -75,7 +77,8 @@ protected:
         ASSERT_EQ(code, ExitNormal);
         frame = std::make_unique<MainFrame>(*store, ctx, today());
         frame->initialise();
-        window = std::make_unique<ui::MainWindow>(*frame, sink, std::vector<std::filesystem::path>{});
+        window = std::make_unique<ui::MainWindow>(*frame, sink, std::vector<std::filesystem::path>{},
+                                                  parts);
     }
 
     zolvar::test::TempDir dir;
@@ -175,12 +178,29 @@ TEST_F(GuiAppTest, StorekeeperGetsTheReducedMainWindow)
     EXPECT_FALSE(window->control("date")->isEnabled());
 }
 
+TEST_F(GuiAppTest, CommandsOfAMissingSubsystemStayDeclaredAndDisabled)
+{
+    openMainWindow(AccessLevel::Chief, {});
+    for (const char* key : {"stock", "goods"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(window->command(key));
+        EXPECT_FALSE(window->command(key)->isEnabled());
+        EXPECT_FALSE(window->toolbarButton(key)->isEnabled());
+    }
+    EXPECT_EQ(window->command("goods")->text(), QStringLiteral("Новый  товар"));
+    EXPECT_FALSE(window->control("group")->isEnabled());
+    EXPECT_TRUE(window->command("firm")->isEnabled());
+}
+
 TEST_F(GuiAppTest, ChiefMainWindowShowsTheContext)
 {
     std::filesystem::path ini = dir / "ZOLVAR.INI";
     zolvar::test::writeFile(ini, "[Other]\r\nXpos=60\r\nYpos=7\r\nWidth=80\r\nHeight=300\r\n");
     openMainWindow();
     EXPECT_TRUE(window->command("firm")->isEnabled());
+    for (const char* key : {"stock", "goods"})
+        EXPECT_TRUE(window->command(key)->isEnabled() && window->toolbarButton(key)->isEnabled()) << key;
+    EXPECT_TRUE(window->control("group")->isEnabled());
     EXPECT_TRUE(window->toolbarButton("backup")->isVisible());
     EXPECT_FALSE(window->command("sales")->isEnabled()) << "not built yet: present and disabled";
     EXPECT_EQ(window->command("sales")->statusTip(), QStringLiteral("Оформление продаж товара "));

@@ -10,10 +10,10 @@
 #include "goods/ui/stock_windows.h"
 #include "platform/codepage.h"
 #include "runtime/date.h"
-#include "widgets/list_window.h"
-#include "widgets/picture_edit.h"
 #include "store/data_store.h"
 #include "support/test_support.h"
+#include "widgets/list_window.h"
+#include "widgets/picture_edit.h"
 
 #include <QApplication>
 #include <QCheckBox>

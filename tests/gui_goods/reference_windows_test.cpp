@@ -6,10 +6,10 @@
 #include "goods/ui/reference_windows.h"
 #include "platform/codepage.h"
 #include "runtime/date.h"
+#include "support/test_support.h"
 #include "widgets/form_window.h"
 #include "widgets/list_window.h"
 #include "widgets/picture_edit.h"
-#include "support/test_support.h"
 
 #include <QApplication>
 #include <QPushButton>

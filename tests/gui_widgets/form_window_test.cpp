@@ -4,9 +4,9 @@
 
 #include "runtime_fixture.h"
 
+#include "store/numbering.h"
 #include "widgets/form_window.h"
 #include "widgets/list_window.h"
-#include "store/numbering.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -7,8 +7,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <string>
+#include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -369,8 +370,50 @@ TEST(IsamText, CyrillicAndOverlongTextRoundTripThroughTheColumns)
     sqlite3_close(db);
 }
 
+// Tells when a connection starts waiting for a lock: SQLite's busy wait sleeps through the VFS,
+// so a copy of the default VFS whose xSleep counts the sleeps is made the default while it
+// lives, and every connection opened meanwhile reports its waits.
+class LockWaitWatch {
+public:
+    LockWaitWatch()
+    {
+        s_base = sqlite3_vfs_find(nullptr);
+        m_vfs = *s_base;
+        m_vfs.zName = "zolvar-lock-wait-watch";
+        m_vfs.pNext = nullptr;
+        m_vfs.xSleep = [](sqlite3_vfs*, int micro) {
+            ++s_sleeps;
+            return s_base->xSleep(s_base, micro);
+        };
+        s_sleeps = 0;
+        sqlite3_vfs_register(&m_vfs, 1);
+    }
+    ~LockWaitWatch()
+    {
+        sqlite3_vfs_register(s_base, 1);
+        sqlite3_vfs_unregister(&m_vfs);
+    }
+    /** Waits until some connection has slept in a busy wait; false after the deadline. */
+    static bool waitForAWaiter(std::chrono::milliseconds deadline)
+    {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (s_sleeps == 0) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+private:
+    sqlite3_vfs m_vfs{};
+    static inline sqlite3_vfs* s_base = nullptr;
+    static inline std::atomic<int> s_sleeps{0};
+};
+
 TEST_F(Fixture, AWriteWaitsForAnotherConnectionsTransactionInsteadOfFailing)
 {
+    LockWaitWatch watch;
     IsamFile a(store::VINAP::layout());
     IsamFile b(store::VINAP::layout());
     ASSERT_EQ(a.open(path, isam::ReadWriteShared, "secret"), isam::NoError);
@@ -379,14 +422,16 @@ TEST_F(Fixture, AWriteWaitsForAnotherConnectionsTransactionInsteadOfFailing)
     ASSERT_EQ(txn.status(), isam::NoError);
     auto first = row("g", "first", 1);
     ASSERT_EQ(a.add(&first), isam::NoError);
-    // The other station commits a moment later, while b is already waiting.
-    std::thread other([&txn] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The other station commits once b is waiting for its lock.
+    bool sawTheWait = false;
+    std::thread other([&txn, &sawTheWait] {
+        sawTheWait = LockWaitWatch::waitForAWaiter(std::chrono::seconds(5));
         txn.commit();
     });
     auto second = row("g", "second", 2);
     const int rc = b.add(&second);
     other.join();
+    EXPECT_TRUE(sawTheWait);
     EXPECT_EQ(rc, isam::NoError);
     EXPECT_EQ(b.records(), 2);
 }

@@ -1,6 +1,7 @@
 #include "store_fixture.h"
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace zolvar::store::test {
@@ -117,14 +118,30 @@ TEST_F(StoreTest, LockReleasedWhileRetryingOpensNormally)
     store->closeAll();
     IsamFile holder(KASSA::layout());
     ASSERT_EQ(holder.open((dir / "DATA2008" / "KASSA.DAT").string(), ReadWriteExclusive, ""), NoError);
-    store->setAccessRetryLimit(1000);
+    // The holder lets go once the store shows the wait cursor, that is once it is retrying.
+    struct CursorSignal : WaitNotice {
+        void begin(const std::string&, const std::string&, const std::string&, int) override {}
+        void end() override {}
+        void waitCursor(bool on) override
+        {
+            if (on)
+                retrying.set_value();
+        }
+        std::promise<void> retrying;
+    } notice;
+    DataStore retrier(dir.path(), sink, notice);
+    retrier.loadSettings();
+    retrier.setYear(2008);
+    retrier.setAccessRetryLimit(1000);
+    bool sawTheRetry = false;
     std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sawTheRetry = notice.retrying.get_future().wait_for(std::chrono::seconds(5)) == std::future_status::ready;
         holder.close();
     });
-    EXPECT_NO_THROW(store->open<KASSA>());
+    EXPECT_NO_THROW(retrier.open<KASSA>());
     release.join();
-    EXPECT_TRUE(store->table("KASSA")->isOpen());
+    EXPECT_TRUE(sawTheRetry);
+    EXPECT_TRUE(retrier.table("KASSA")->isOpen());
     EXPECT_TRUE(sink.shown().empty());
 }
 

@@ -1,14 +1,10 @@
 #include "app/ui/main_window.h"
 
 #include "app/app_settings.h"
+#include "app/firm_editor.h"
 #include "app/product.h"
 #include "app/startup.h"
-#include "goods/ui/card_windows.h"
-#include "goods/ui/goods_session.h"
-#include "goods/ui/reference_windows.h"
-#include "goods/ui/stock_windows.h"
 #include "app/ui/firm_form.h"
-#include "app/firm_editor.h"
 #include "platform/codepage.h"
 #include "platform/process.h"
 #include "runtime/date.h"
@@ -51,7 +47,8 @@ namespace cp = platform::cp1251;
 namespace {
 
 // One command of the menu: where it sits, its text and status-bar tip, its toolbar button,
-// whether this build has it yet, and whether a storekeeper loses it.
+// whether the main window itself carries it out (the others wait for the subsystem that owns
+// them to implement them), and whether a storekeeper loses it.
 struct CommandDef {
     const char* key;
     const char* menu;
@@ -71,7 +68,7 @@ const CommandDef kCommands[] = {
      QStyle::SP_ArrowUp, false, false},
     {"pricetags", "Операции", nullptr, "Ценники", "Ценнки на товар", nullptr, QStyle::SP_FileIcon, true, false},
     {"stock", "Операции", nullptr, "&На складе", "Ассортимент товара на складе", "Ассортимент товара на складе",
-     QStyle::SP_DirHomeIcon, true, true},
+     QStyle::SP_DirHomeIcon, false, true},
     {"receipts", "Операции", nullptr, "П&оступление", "Оформление поступления товара", "Оформление поступления товара",
      QStyle::SP_ArrowDown, false, false},
     {"money", "Операции", nullptr, "&Деньги", "Учет движения наличных и безналичных денег",
@@ -95,7 +92,7 @@ const CommandDef kCommands[] = {
     {"clients", "Справочники", nullptr, "Клиенты", "Список карточек на поставщиков и покупателей",
      "Список поставщиков и покупателей", QStyle::SP_DirLinkIcon, false, true},
     {"goods", "Справочники", nullptr, "Новый  товар", "Список карточек на товар", "Список карточек на товар",
-     QStyle::SP_FileDialogNewFolder, true, true},
+     QStyle::SP_FileDialogNewFolder, false, true},
     {"printer", "Справочники", nullptr, "Принтер", "Выбрать принтер для печати", nullptr,
      QStyle::SP_DesktopIcon, true, false},
     {"backup", "Данные", nullptr, "Сохранить", "Сохранить данные на дискете", "Сохранить данные на дискете",
@@ -115,7 +112,7 @@ const char* const kDatePicture = "@d6.";
 } // namespace
 
 MainWindow::MainWindow(MainFrame& frame, store::MessageSink& messages, std::vector<std::filesystem::path> programDirs,
-                       QWidget* parent)
+                       const std::vector<MainWindowPart>& parts, QWidget* parent)
     : QMainWindow(parent), m_frame(frame), m_ctx(frame.context()), m_messages(messages),
       m_programDirs(std::move(programDirs))
 {
@@ -124,6 +121,13 @@ MainWindow::MainWindow(MainFrame& frame, store::MessageSink& messages, std::vect
     buildCommands();
     buildToolbar();
     buildContext();
+    // A subsystem's command runs like the window's own, and may change the context shown.
+    m_commands.setRunner([this](const std::function<void()>& command) {
+        guarded(command);
+        showContext();
+    });
+    for (const MainWindowPart& part : parts)
+        part(m_commands, *this, m_frame.store(), m_ctx, m_programDirs);
     statusBar();
     applyAccess();
     showContext();
@@ -159,20 +163,18 @@ void MainWindow::buildCommands()
         a->setObjectName(c.key);
         a->setStatusTip(QString::fromUtf8(c.tip));
         a->setToolTip(QString::fromUtf8(c.tip));
-        a->setEnabled(c.built);
-        m_commands[c.key] = a;
+        m_commands.declare(c.key, a, c.built);
     }
-    connect(m_commands["pricetags"], &QAction::triggered, this, [this] { startProgram("zolvcost.exe "); });
-    connect(m_commands["analysis"], &QAction::triggered, this, [this] { startProgram("zolvanlz.exe "); });
-    connect(m_commands["news"], &QAction::triggered, this, &MainWindow::news);
-    connect(m_commands["stock"], &QAction::triggered, this, [this] { guarded([this] { openStock(); }); });
-    connect(m_commands["goods"], &QAction::triggered, this, [this] { guarded([this] { openGoodsCards(); }); });
-    connect(m_commands["about"], &QAction::triggered, this, &MainWindow::about);
-    connect(m_commands["firm"], &QAction::triggered, this, [this] { guarded([this] { openFirm(); }); });
-    connect(m_commands["printer"], &QAction::triggered, this, &MainWindow::choosePrinter);
-    connect(m_commands["backup"], &QAction::triggered, this, [this] { guarded([this] { backup(); }); });
-    connect(m_commands["newyear"], &QAction::triggered, this, &MainWindow::newYear);
-    connect(m_commands["exit"], &QAction::triggered, this, &MainWindow::close);
+    const auto action = [this](const char* key) { return m_commands.action(key); };
+    connect(action("pricetags"), &QAction::triggered, this, [this] { startProgram("zolvcost.exe "); });
+    connect(action("analysis"), &QAction::triggered, this, [this] { startProgram("zolvanlz.exe "); });
+    connect(action("news"), &QAction::triggered, this, &MainWindow::news);
+    connect(action("about"), &QAction::triggered, this, &MainWindow::about);
+    connect(action("firm"), &QAction::triggered, this, [this] { guarded([this] { openFirm(); }); });
+    connect(action("printer"), &QAction::triggered, this, &MainWindow::choosePrinter);
+    connect(action("backup"), &QAction::triggered, this, [this] { guarded([this] { backup(); }); });
+    connect(action("newyear"), &QAction::triggered, this, &MainWindow::newYear);
+    connect(action("exit"), &QAction::triggered, this, &MainWindow::close);
 
     // F10 reaches the menu bar from the keyboard, as in the programs accounting people know.
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
@@ -195,7 +197,7 @@ void MainWindow::buildToolbar()
         for (const CommandDef& c : kCommands)
             if (std::string_view(c.key) == key)
                 def = &c;
-        QAction* command = m_commands[key];
+        QAction* command = m_commands.action(key);
         const QString tip = QString::fromUtf8(def->toolbarTip ? def->toolbarTip : "Справка");
         auto* button = bar->addAction(style()->standardIcon(def->icon), tip);
         button->setObjectName(QStringLiteral("tool_") + key);
@@ -263,7 +265,13 @@ void MainWindow::buildContext()
     m_groupName->setObjectName("groupName");
     m_groupName->setFrameShape(QFrame::StyledPanel);
     auto* group = button("group", QStringLiteral("фильтр по группе товара"), QStyle::SP_FileDialogContentsView);
-    connect(group, &QToolButton::clicked, this, [this] { guarded([this] { pickGroup(); }); });
+    // The goods subsystem implements the pick as command "group"; the button is usable when
+    // the command is.
+    auto* pickGroup = new QAction(this);
+    m_commands.declare("group", pickGroup, false);
+    group->setEnabled(false);
+    connect(pickGroup, &QAction::changed, group, [group, pickGroup] { group->setEnabled(pickGroup->isEnabled()); });
+    connect(group, &QToolButton::clicked, pickGroup, &QAction::trigger);
     grid->addWidget(groupPrompt, 2, 0);
     grid->addWidget(m_groupName, 2, 1, 1, 2);
     grid->addWidget(group, 2, 3);
@@ -332,7 +340,7 @@ void MainWindow::applyAccess()
         for (const CommandDef& c : kCommands) {
             if (!c.storekeeperLoses)
                 continue;
-            m_commands[c.key]->setEnabled(false);
+            m_commands.action(c.key)->setEnabled(false);
             if (auto* b = toolbarButton(c.key))
                 b->setVisible(false);
         }
@@ -344,15 +352,15 @@ void MainWindow::applyAccess()
     // Without a current account the money windows have nothing to work on.
     if (m_ctx.kasNumber == 0) {
         m_toolbar["money"]->setVisible(false);
-        m_commands["money"]->setEnabled(false);
-        m_commands["cashreport"]->setEnabled(false);
+        m_commands.action("money")->setEnabled(false);
+        m_commands.action("cashreport")->setEnabled(false);
     }
 }
 
 QAction* MainWindow::command(const QString& key) const
 {
-    const auto it = m_commands.find(key);
-    return it == m_commands.end() ? nullptr : it->second;
+    // "group" is the goods-group control's command, not a menu item.
+    return key == QLatin1String("group") ? nullptr : m_commands.action(key);
 }
 
 QAction* MainWindow::toolbarButton(const QString& key) const
@@ -424,54 +432,6 @@ void MainWindow::deviceEntered()
         m_messages.show(m);
     }
     showContext();
-}
-
-goods::ui::GoodsSession& MainWindow::goodsSession()
-{
-    if (!m_goodsSession) {
-        m_goods.PriceOpt = m_ctx.priceOpt != 0;
-        m_goodsSession = std::make_unique<goods::ui::GoodsSession>(m_frame.store(), m_goods);
-    }
-    goods::ui::GoodsSession& s = *m_goodsSession;
-    m_goods.Groups = m_ctx.groups;
-    s.workDate = m_ctx.date;
-    s.defaultVat = m_ctx.nds;
-    s.pricePicture = m_ctx.pricePicture;
-    s.quantityPicture = m_ctx.quantityPicture;
-    s.unitsAllowed = m_ctx.flags.units;
-    s.wheelScrolling = m_ctx.flags.mouseWheel;
-    s.programDirs = m_programDirs;
-    return s;
-}
-
-void MainWindow::fromGoodsSession()
-{
-    m_ctx.groups = m_goods.Groups.str();
-    m_ctx.priceOpt = m_goods.PriceOpt ? 1 : 0;
-    showContext();
-}
-
-void MainWindow::openStock()
-{
-    goods::ui::openStockListFromMainMenu(goodsSession(), this);
-    fromGoodsSession();
-}
-
-void MainWindow::openGoodsCards()
-{
-    goods::ui::openGoodsCatalogue(goodsSession(), this);
-    fromGoodsSession();
-}
-
-void MainWindow::pickGroup()
-{
-    // Goods groups are list kind 4 of the pick lists; cancelling the choice means all groups.
-    auto& session = goodsSession();
-    if (goods::ui::openPickList(session, this, 4) == runtime::Response::Completed)
-        m_goods.Groups = m_frame.store().table<store::LSTTYPES>().rec().NAME.view();
-    else
-        m_goods.Groups = "";
-    fromGoodsSession();
 }
 
 template <class F>

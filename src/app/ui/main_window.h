@@ -2,18 +2,19 @@
 
 // The main window: the menu and toolbar that open everything else, the working context
 // controls, the sibling programs, the backup and the end of the program. Its data side is
-// MainFrame; commands of subsystems that are not there yet are present and disabled, and each
-// of those subsystems enables its own through command().
+// MainFrame. Its menu is declared here whole; each subsystem implements its own commands in
+// the window's command registry (a MainWindowPart, handed in by the program), and commands of
+// subsystems that are not there yet stay present and disabled.
 
 #include "app/main_frame.h"
-#include "goods/goods_context.h"
+#include "widgets/action_registry.h"
 
 #include <QMainWindow>
 #include <QPrinter>
 
 #include <filesystem>
+#include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,21 +25,28 @@ class QLineEdit;
 class QSpinBox;
 class QToolButton;
 
-namespace zolvar::goods::ui {
-class GoodsSession;
-}
-
 namespace zolvar::app::ui {
+
+/**
+ * A subsystem's part of the main window: it implements the commands it owns in `commands`
+ * (by id, see the .cpp). It gets the window (parent of whatever it keeps for the run), the
+ * data store, the working context every subsystem shares, and the directories searched for
+ * the programs it starts. After each of its commands the window shows the context again.
+ */
+using MainWindowPart = std::function<void(widgets::ActionRegistry& commands, QWidget& window, store::DataStore& store,
+                                          WorkingContext& context,
+                                          const std::vector<std::filesystem::path>& programDirs)>;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     /**
      * The main window over an initialised frame. programDirs are searched before PATH for the
-     * programs the window starts (the archiver stand-in, the sibling programs).
+     * programs the window starts (the archiver stand-in, the sibling programs). Each part
+     * implements its subsystem's commands.
      */
     MainWindow(MainFrame& frame, store::MessageSink& messages, std::vector<std::filesystem::path> programDirs,
-               QWidget* parent = nullptr);
+               const std::vector<MainWindowPart>& parts = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     /** A menu command by its key ("sales", "firm", "backup", ... see the .cpp); null if none. */
@@ -78,13 +86,6 @@ private:
     void geometryEntered();
     void deviceEntered();
     void setNormal();
-    /** The goods windows' session brought up to date with the working context. */
-    goods::ui::GoodsSession& goodsSession();
-    /** After a goods window: take back what it may have changed. */
-    void fromGoodsSession();
-    void openStock();
-    void openGoodsCards();
-    void pickGroup();
     /** Run a command; a stopping message of the file access layer inside it ends the program
      *  (exit code 3) without writing anything more. */
     template <class F>
@@ -97,7 +98,7 @@ private:
     WorkingContext& m_ctx;
     store::MessageSink& m_messages;
     std::vector<std::filesystem::path> m_programDirs;
-    std::map<QString, QAction*> m_commands;
+    widgets::ActionRegistry m_commands;
     std::map<QString, QAction*> m_toolbar;
     std::map<QString, QWidget*> m_controls;
     QLabel* m_accountName = nullptr;
@@ -108,8 +109,6 @@ private:
     QLineEdit* m_device = nullptr;
     QPrinter m_printer;
     std::optional<store::FIRMA> m_lastSavedFirm;
-    goods::GoodsContext m_goods;
-    std::unique_ptr<goods::ui::GoodsSession> m_goodsSession;
     bool m_backupEnded = false;
     bool m_closed = false;
     bool m_stopped = false;

@@ -5,9 +5,9 @@
 #include "app/ui/main_window.h"
 #include "app/ui/start_window.h"
 #include "platform/process.h"
+#include "store/data_store.h"
 #include "widgets/keypad_decimal.h"
 #include "widgets/message_box.h"
-#include "store/data_store.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -54,7 +54,7 @@ private:
 
 } // namespace
 
-int runProgram(QApplication& app, const std::filesystem::path& workDir)
+int runProgram(QApplication& app, const std::filesystem::path& workDir, const std::vector<MainWindowPart>& parts)
 {
     widgets::installKeypadDecimalFilter(app);
     widgets::MessageBoxSink messages;
@@ -74,7 +74,7 @@ int runProgram(QApplication& app, const std::filesystem::path& workDir)
     try {
         frame.initialise();
         const auto programDirs = platform::helperDirectories(QCoreApplication::applicationDirPath().toStdString());
-        MainWindow window(frame, messages, programDirs);
+        MainWindow window(frame, messages, programDirs, parts);
         messages.setParent(&window);
         window.show();
         // Closing the main window ends the run, whatever other window is still around.

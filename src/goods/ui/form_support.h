@@ -6,8 +6,8 @@
 
 #include "goods/ui/value_edit.h"
 #include "platform/record_layout.h"
-#include "widgets/picture_edit.h"
 #include "store/messages.h"
+#include "widgets/picture_edit.h"
 
 #include <QObject>
 
