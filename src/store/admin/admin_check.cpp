@@ -68,14 +68,16 @@ int run(AdminContext& ctx)
                 addLines(problems, p);
         }
         f.close();
-        // The open rolls a crashed writer's journal back and deletes it. One still there
-        // belongs to a transaction another program has open, or could not be rolled back
-        // (a directory nobody may write to): it must stay, SQLite needs it.
+        // The open rolls a crashed writer's hot journal back and deletes it; one that could not
+        // be rolled back makes the open or the check above fail. A journal still there after a
+        // sound read is not hot: another program is writing right now, or it belongs to a
+        // transaction over several files that had committed when its writer stopped (its
+        // super-journal is gone, so SQLite ignores it and replaces it at the next write).
         std::error_code ec;
         if (std::filesystem::exists(host + "-journal", ec))
-            problems.push_back("a journal remains beside the file (" + host +
-                               "-journal): another program is writing, or it could not be rolled back; "
-                               "never delete it");
+            ctx.out << t->label() << ' ' << name << ": note: a journal remains beside the file (" << host
+                    << "-journal); it is not needed to read the file and SQLite replaces it at the next write; "
+                       "never delete it by hand\n";
         if (problems.empty())
             continue;
         ++damaged;
