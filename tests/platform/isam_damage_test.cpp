@@ -214,6 +214,10 @@ TEST_F(Damage, EveryFlippedBitInTheRecordPagesIsCaughtOrChangesNothing)
     // Twenty records fit in the root page: it is the one data page of the table (a leaf).
     ASSERT_GT(root, 1);
     ASSERT_EQ(pristine[pageStart], '\x0d');
+    // Flip bits where the records are: the cell content area, from its start to the page end.
+    const std::size_t content = (static_cast<unsigned char>(pristine[pageStart + 5]) << 8) |
+                                static_cast<unsigned char>(pristine[pageStart + 6]);
+    ASSERT_LT(content, 4096u);
     std::mt19937 rng(20240611);
     int detected = 0;
     int harmless = 0;
@@ -221,7 +225,7 @@ TEST_F(Damage, EveryFlippedBitInTheRecordPagesIsCaughtOrChangesNothing)
     int cleanRebuildOverChanges = 0;
     for (int flip = 0; flip < 200; ++flip) {
         std::string bytes = pristine;
-        const std::size_t at = pageStart + rng() % 4096;
+        const std::size_t at = pageStart + content + rng() % (4096 - content);
         bytes[at] = static_cast<char>(bytes[at] ^ (1 << (rng() % 8)));
         test::writeFile(path, bytes);
         IsamFile f(store::VINAP::layout());

@@ -1523,15 +1523,20 @@ int IsamFile::build()
         }
     }
     unlock();
-    const std::int64_t aside = d.recordsSetAside();
-    if (aside == 0)
+    // Whatever check() would still find is said now: a re-index never ends "done" over a file
+    // that is not sound.
+    const std::vector<std::string> problems = check();
+    if (problems.empty())
         return NoError;
+    m_error.clear();
     m_error.code = KeysNeedRebuilding;
     m_error.fsText = std::string(m_layout.label) + ": ";
     if (!bad.empty())
-        m_error.fsText += "records " + idList(bad, 20) + " do not match their checksums (damaged on disk); ";
-    m_error.fsText += std::to_string(aside) +
-                      " damaged record(s) are set aside in table zolvar_damaged of the file; the keys hold the others";
+        m_error.fsText += "records " + idList(bad, 20) +
+                          " do not match their checksums (damaged on disk) and are set aside in table "
+                          "zolvar_damaged of the file; the keys hold the others; ";
+    for (std::size_t i = 0; i < problems.size() && i < 5; ++i)
+        m_error.fsText += (i ? "; " : "") + problems[i];
     return m_error.code;
 }
 
