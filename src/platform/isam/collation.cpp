@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -117,6 +118,19 @@ void collationNeeded(void*, sqlite3* db, int, const char* name)
 int compareNoCase(std::string_view a, std::string_view b)
 {
     return collate(nullptr, static_cast<int>(a.size()), a.data(), static_cast<int>(b.size()), b.data());
+}
+
+int compareNoCaseCp1251(std::string_view a, std::string_view b)
+{
+    const auto& t = weights();
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint16_t wa = t.w[static_cast<unsigned char>(a[i])];
+        const std::uint16_t wb = t.w[static_cast<unsigned char>(b[i])];
+        if (wa != wb)
+            return wa < wb ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 int registerCollations(sqlite3* db)

@@ -19,6 +19,9 @@ inline constexpr const char* kNoCaseCollation = "ZOLVAR_CI_1";
 /** Compare two UTF-8 texts the way keys do: <0, 0, >0. */
 int compareNoCase(std::string_view a, std::string_view b);
 
+/** The same order over Windows-1251 bytes (a record buffer's text, blanks clipped). */
+int compareNoCaseCp1251(std::string_view a, std::string_view b);
+
 /** Register the collation on a connection (also for tools that open a file through us). */
 int registerCollations(sqlite3* db);
 

@@ -14,7 +14,7 @@ namespace zolvar::platform::isam {
 /** How long a write waits for another workstation's transaction before it gives up. */
 inline constexpr int kBusyTimeoutMs = 10000;
 
-/** Register the key collation, set the busy timeout, synchronous=FULL on the main database, and
+/** Register the key collation and the record checksum function, set the busy timeout, synchronous=FULL on the main database, and
  *  turn double-quoted string literals off (otherwise a missing column silently reads as its
  *  own name). */
 void configureConnection(sqlite3* db);

@@ -4,6 +4,7 @@
 #include "platform/isam/collation.h"
 #include "platform/isam/connection.h"
 #include "platform/isam/durable.h"
+#include "platform/isam/record_sum.h"
 #include "platform/isam/schema.h"
 #include "platform/isam/transaction_access.h"
 
@@ -95,7 +96,10 @@ struct IsamFile::Impl {
     std::string label;  // quoted table name
     std::string schema; // "" on the own connection, "\"alias\"." on a transaction's
     std::string table;  // schema + label: what every statement names
-    std::string columns; // "_id","_ver",fields...
+    std::string columns; // "_id","_ver",fields...,"_sum"
+    std::string sumArgs; // "?1, ..., ?n": the fields as the writes bind them
+    int sumColumn = 0;   // index of _sum in `columns`
+    bool snapshot = false; // a read transaction opened by beginSnapshot()
 
     // current record
     std::int64_t curId = 0;
@@ -144,6 +148,9 @@ struct IsamFile::Impl {
     }
 
     int fetchPage(Error& err, int dir);
+    int damagedRecords(std::vector<std::int64_t>& out);
+    int setAsideDamaged(std::vector<std::int64_t>& bad);
+    std::int64_t recordsSetAside();
     int step(Error& err, void* rec, int dir);
     int afterWrite(Error& err, bool keepPage = false);
     int writeFailed(Error& err, int rc);
@@ -155,6 +162,76 @@ struct IsamFile::Impl {
     {
         sqlite3_exec(db, ("UPDATE " + schema + "zolvar_meta SET value = '1' WHERE name = 'needs_rebuild'").c_str(), nullptr,
                      nullptr, nullptr);
+    }
+
+    /** The record the statement stands on (columns as `columns`) against its checksum. */
+    bool sumHolds(sqlite3_stmt* s) const
+    {
+        return sqlite3_column_type(s, sumColumn) == SQLITE_INTEGER &&
+               static_cast<std::uint32_t>(sqlite3_column_int64(s, sumColumn)) == recordSum(s, 0, sumColumn);
+    }
+
+    int damagedRecord(Error& err, std::int64_t id)
+    {
+        err.clear();
+        err.code = KeysNeedRebuilding;
+        err.fsText = std::string(layout.label) + ": record " + std::to_string(id) +
+                     " does not match its checksum (damaged on disk)";
+        noteDamage();
+        return err.code;
+    }
+
+    /** Order of two record images in key k (file order: ids only): <0, 0, >0. */
+    int compareRecords(int k, const char* a, std::int64_t aId, const char* b, std::int64_t bId) const
+    {
+        if (k >= 0) {
+            const KeyDesc& kd = layout.keys[static_cast<std::size_t>(k)];
+            for (std::uint8_t c : kd.parts()) {
+                const int r = compareField(layout.fields[c], a, b, kd.caseSensitive);
+                if (r != 0)
+                    return r;
+            }
+        }
+        return aId < bId ? -1 : aId > bId ? 1 : 0;
+    }
+
+    static int compareField(const FieldDesc& f, const char* ra, const char* rb, bool caseSensitive)
+    {
+        const char* a = ra + f.offset;
+        const char* b = rb + f.offset;
+        auto cmp = [](auto x, auto y) { return x < y ? -1 : y < x ? 1 : 0; };
+        switch (f.type) {
+        case FieldType::Byte:
+            return cmp(*reinterpret_cast<const std::uint8_t*>(a), *reinterpret_cast<const std::uint8_t*>(b));
+        case FieldType::Short: {
+            std::int16_t x, y;
+            std::memcpy(&x, a, sizeof x);
+            std::memcpy(&y, b, sizeof y);
+            return cmp(x, y);
+        }
+        case FieldType::Long: {
+            std::int32_t x, y;
+            std::memcpy(&x, a, sizeof x);
+            std::memcpy(&y, b, sizeof y);
+            return cmp(x, y);
+        }
+        case FieldType::Real: {
+            double x, y;
+            std::memcpy(&x, a, sizeof x);
+            std::memcpy(&y, b, sizeof y);
+            return cmp(x, y);
+        }
+        case FieldType::String: {
+            const std::string_view x(a, clippedLength(a, f.width));
+            const std::string_view y(b, clippedLength(b, f.width));
+            if (!caseSensitive)
+                return compareNoCaseCp1251(x, y);
+            // BINARY compares the stored UTF-8 bytes.
+            const int r = cp1251::toUtf8(x).compare(cp1251::toUtf8(y));
+            return r < 0 ? -1 : r > 0 ? 1 : 0;
+        }
+        }
+        return 0;
     }
 
     void dropCache()
@@ -400,8 +477,12 @@ IsamFile::IsamFile(const RecordLayout& layout) : m_layout(layout), m_impl(std::m
     m_impl->label = quoteIdent(layout.label);
     m_impl->table = m_impl->label;
     m_impl->columns = "_id, _ver";
-    for (const FieldDesc& f : layout.fields)
-        m_impl->columns += ", " + quoteIdent(f.shortName());
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+        m_impl->columns += ", " + quoteIdent(layout.fields[i].shortName());
+        m_impl->sumArgs += (i ? ", ?" : "?") + std::to_string(i + 1);
+    }
+    m_impl->columns += ", _sum";
+    m_impl->sumColumn = static_cast<int>(layout.fields.size()) + 2;
 }
 
 IsamFile::~IsamFile()
@@ -614,6 +695,10 @@ int IsamFile::open(const std::string& path, unsigned mode, std::string_view owne
         m_error.code = FileSystemError;
         return true;
     };
+    // A commit over several files is all-or-nothing only with rollback journals: a file another
+    // tool switched to WAL goes back to DELETE, which needs nobody else to have it open.
+    if (const int jrc = schema::ensureRollbackJournal(db, m_error); jrc != NoError)
+        return fail(jrc);
 
     // Who we are: the layout signature and the owner password.
     std::map<std::string, std::string> meta;
@@ -644,11 +729,21 @@ int IsamFile::open(const std::string& path, unsigned mode, std::string_view owne
         m_error.fsText = "the file holds another record layout";
         return fail(InvalidRecordDeclaration);
     }
+    // The signature is only what the file says of itself: the columns must really be the
+    // layout's, and nothing may act behind the driver's back (a trigger, a view).
+    bool hasSum = false;
+    if (const int lrc = schema::layoutProblems(db, m_layout, hasSum, m_error); lrc != NoError)
+        return fail(lrc);
     const std::string& storedHash = meta["owner_hash"];
     const bool passwordOk = storedHash.empty() ? ownerPassword.empty()
                                                : hashPassword(meta["owner_salt"], ownerPassword) == storedHash;
     if (!passwordOk)
         return fail(InvalidOwnerPassword);
+    // A file written before records carried checksums gets them now, all in one transaction.
+    if (!hasSum) {
+        if (const int urc = schema::addChecksums(db, m_layout, m_error); urc != NoError)
+            return fail(urc);
+    }
 
     m_impl->ownDb = db;
     m_impl->db = db;
@@ -679,9 +774,10 @@ void IsamFile::close()
     // A file closed in the middle of a transaction takes no further part in it, and the
     // transaction will not commit: half of it would be missing.
     detail::Access::leaveOnClose(*this);
-    if (m_impl->streaming)
+    if (m_impl->streaming || m_impl->snapshot)
         sqlite3_exec(m_impl->ownDb, "COMMIT", nullptr, nullptr, nullptr);
     m_impl->streaming = false;
+    m_impl->snapshot = false;
     m_impl->ownStatements.clear();
     sqlite3_close(m_impl->ownDb);
     m_impl->ownDb = nullptr;
@@ -813,6 +909,11 @@ int IsamFile::Impl::fetchPage(Error& err, int dir)
         const std::size_t size = d.layout.structSize;
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            if (!d.sumHolds(s)) {
+                const std::int64_t id = sqlite3_column_int64(s, 0);
+                sqlite3_reset(s);
+                return d.damagedRecord(err, id);
+            }
             d.page.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1)});
             const std::size_t at = d.pageData.size();
             d.pageData.resize(at + size);
@@ -887,6 +988,32 @@ int IsamFile::Impl::fetchPage(Error& err, int dir)
             rc = run(s, rest);
             if (rc != NoError)
                 return rc;
+        }
+    }
+    // A damaged index or rowid can hand back rows out of order, and a walk that restarts from
+    // where it stood would then go round forever: every row must lie beyond the one before it
+    // (the position first) in the walk's direction.
+    {
+        const std::size_t size = d.layout.structSize;
+        const bool fromRecord = d.pos == IsamFile::Impl::Pos::AtRecord;
+        const char* prev = fromRecord ? d.posImage.data() : nullptr;
+        std::int64_t prevId = fromRecord ? d.posId : 0;
+        for (std::size_t i = 0; i < d.page.size(); ++i) {
+            const char* image = d.pageData.data() + i * size;
+            if ((prev || (fromRecord && k < 0)) && d.compareRecords(k, image, d.page[i].id, prev, prevId) * dir <= 0) {
+                err.clear();
+                err.code = KeysNeedRebuilding;
+                err.fsText = std::string(d.layout.label) + ": the walk " +
+                             (k >= 0 ? "in key " + std::string(d.layout.keys[static_cast<std::size_t>(k)].name)
+                                     : std::string("in file order")) +
+                             " does not advance (record " + std::to_string(d.page[i].id) + " after record " +
+                             std::to_string(prevId) + "): the keys need rebuilding";
+                d.page.clear();
+                d.pageData.clear();
+                return err.code;
+            }
+            prev = image;
+            prevId = d.page[i].id;
         }
     }
     d.pageExhausted = static_cast<int>(d.page.size()) < want;
@@ -966,6 +1093,11 @@ int IsamFile::get(int key, void* rec)
     d.bindKey(s, key, static_cast<const char*>(rec), 1);
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
+        if (!d.sumHolds(s)) {
+            const std::int64_t id = sqlite3_column_int64(s, 0);
+            sqlite3_reset(s);
+            return d.damagedRecord(m_error, id);
+        }
         std::vector<char> image(m_layout.structSize, 0);
         d.decodeRow(s, image.data());
         d.curId = sqlite3_column_int64(s, 0);
@@ -1004,6 +1136,10 @@ int IsamFile::reget(void* rec)
     sqlite3_bind_int64(s, 1, d.curId);
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
+        if (!d.sumHolds(s)) {
+            sqlite3_reset(s);
+            return d.damagedRecord(m_error, d.curId);
+        }
         std::vector<char> image(m_layout.structSize, 0);
         d.decodeRow(s, image.data());
         d.curVer = sqlite3_column_int64(s, 1);
@@ -1114,6 +1250,13 @@ int IsamFile::Impl::writeFailed(Error& err, int rc)
 // error, say) would run as its own commit: refuse it instead.
 int IsamFile::Impl::checkWritable(Error& err)
 {
+    // A write would join the snapshot's read transaction and wait for its end to commit.
+    if (snapshot) {
+        err.clear();
+        err.code = AccessDenied;
+        err.fsText = "the file is being read as one snapshot";
+        return err.code;
+    }
     if (group && sqlite3_get_autocommit(db)) {
         err.clear();
         err.code = FileSystemError;
@@ -1132,13 +1275,16 @@ int IsamFile::add(const void* rec)
     Impl& d = *m_impl;
     if (d.checkWritable(m_error) != NoError)
         return m_error.code;
-    std::string sql = "INSERT INTO " + d.table + " (";
-    std::string vals;
-    for (std::size_t i = 0; i < m_layout.fields.size(); ++i) {
-        sql += (i ? ", " : "") + quoteIdent(m_layout.fields[i].shortName());
-        vals += i ? ", ?" : "?";
-    }
-    sql += ") VALUES (" + vals + ")";
+    // The checksum covers the record id, so the id is chosen in the statement itself, as
+    // AUTOINCREMENT would: beyond every id ever used. An INSERT takes the write lock before it
+    // reads anything, so no other connection can take the same id in between.
+    std::string sql = "INSERT INTO " + d.table + " (_id, _ver";
+    for (std::size_t i = 0; i < m_layout.fields.size(); ++i)
+        sql += ", " + quoteIdent(m_layout.fields[i].shortName());
+    sql += ", _sum) SELECT n, 1, " + d.sumArgs + ", " + kSumFunction + "(n, 1, " + d.sumArgs +
+           ") FROM (SELECT max(coalesce((SELECT seq FROM " + d.schema + "sqlite_sequence WHERE name = " +
+           schema::quoteLiteral(m_layout.label) + "), 0), coalesce((SELECT max(_id) FROM " + d.table +
+           "), 0)) + 1 AS n)";
     sqlite3_stmt* s = d.prepare(sql);
     if (!s)
         return mapSqlite(m_error, d.db, sqlite3_errcode(d.db));
@@ -1168,9 +1314,11 @@ int IsamFile::put(const void* rec)
         return m_error.code;
     }
     std::string sql = "UPDATE " + d.table + " SET ";
-    for (std::size_t i = 0; i < m_layout.fields.size(); ++i)
-        sql += quoteIdent(m_layout.fields[i].shortName()) + " = ?, ";
-    sql += "_ver = _ver + 1 WHERE _id = ? AND _ver = ?";
+    const std::size_t nf = m_layout.fields.size();
+    for (std::size_t i = 0; i < nf; ++i)
+        sql += quoteIdent(m_layout.fields[i].shortName()) + " = ?" + std::to_string(i + 1) + ", ";
+    sql += "_ver = _ver + 1, _sum = " + std::string(kSumFunction) + "(_id, _ver + 1, " + d.sumArgs + ") WHERE _id = ?" +
+           std::to_string(nf + 1) + " AND _ver = ?" + std::to_string(nf + 2);
     sqlite3_stmt* s = d.prepare(sql);
     if (!s)
         return mapSqlite(m_error, d.db, sqlite3_errcode(d.db));
@@ -1276,6 +1424,67 @@ int IsamFile::clearFile()
 
 // ---- keys
 
+namespace {
+
+int execSql(sqlite3* db, const std::string& sql)
+{
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+std::string idList(const std::vector<std::int64_t>& ids, std::size_t limit)
+{
+    std::string out;
+    for (std::size_t i = 0; i < ids.size() && i < limit; ++i)
+        out += (i ? ", " : "") + std::to_string(ids[i]);
+    if (ids.size() > limit)
+        out += ", ...";
+    return out;
+}
+
+} // namespace
+
+// Records whose checksum fails, in file order (SQLite result code of the scan).
+int IsamFile::Impl::damagedRecords(std::vector<std::int64_t>& out)
+{
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, ("SELECT " + columns + " FROM " + table + " NOT INDEXED ORDER BY _id").c_str(), -1, &s,
+                                nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            if (!sumHolds(s))
+                out.push_back(sqlite3_column_int64(s, 0));
+        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    sqlite3_finalize(s);
+    return rc;
+}
+
+// Move the records whose checksum fails out of the table, into zolvar_damaged of the same
+// file: keys are built only from records that hold, and nothing is thrown away.
+int IsamFile::Impl::setAsideDamaged(std::vector<std::int64_t>& bad)
+{
+    int rc = damagedRecords(bad);
+    if (rc != SQLITE_OK || bad.empty())
+        return rc;
+    std::string ids;
+    for (std::size_t i = 0; i < bad.size(); ++i)
+        ids += (i ? "," : "") + std::to_string(bad[i]);
+    return execSql(db, "CREATE TABLE IF NOT EXISTS zolvar_damaged AS SELECT * FROM " + table + " WHERE 0;" +
+                           "INSERT INTO zolvar_damaged SELECT * FROM " + table + " WHERE _id IN (" + ids + ");" +
+                           "DELETE FROM " + table + " WHERE _id IN (" + ids + ");");
+}
+
+std::int64_t IsamFile::Impl::recordsSetAside()
+{
+    std::int64_t n = 0;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM zolvar_damaged", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        n = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return n;
+}
+
 int IsamFile::build()
 {
     m_error.clear();
@@ -1287,49 +1496,87 @@ int IsamFile::build()
         return m_error.code;
     }
     Impl& d = *m_impl;
-    if (d.group)
+    if (d.group || d.snapshot)
         return busyInTransaction(m_error);
     d.ownStatements.clear();
     d.dropCache();
-    const std::string sql = "BEGIN IMMEDIATE;" + schema::rebuildIndexesSql(d.db, m_layout) +
-                            "UPDATE zolvar_meta SET value = '0' WHERE name = 'needs_rebuild'; COMMIT;";
-    char* msg = nullptr;
-    int rc = sqlite3_exec(d.db, sql.c_str(), nullptr, nullptr, &msg);
-    const std::string why = msg ? msg : "";
-    sqlite3_free(msg);
-    if (rc == SQLITE_OK)
-        return NoError;
-    sqlite3_exec(d.db, "ROLLBACK", nullptr, nullptr, nullptr);
-    // Records that repeat a unique key's value: no copy mends that, the records must be fixed.
-    if ((rc & 0xFF) == SQLITE_CONSTRAINT) {
-        m_error.code = DuplicateKey;
-        m_error.fsCode = rc;
-        m_error.fsText = why;
-        m_error.keyName = duplicateKeyName(m_layout, why);
-        return m_error.code;
-    }
-    // The index pages themselves may be too damaged to be dropped in place: copy the records
-    // into a fresh file and put it in the old one's place.
-    const std::string path = m_path;
-    const unsigned mode = m_mode;
-    rc = schema::rebuildByCopy(d.db, m_layout, path, m_error);
-    if (rc != NoError)
-        return rc;
-    // Reopen the new file under the lock we hold.
-    d.ownStatements.clear();
-    sqlite3_close(d.ownDb);
-    d.ownDb = d.db = nullptr;
-    rc = sqlite3_open_v2(path.c_str(), &d.ownDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // The lock file keeps this program's other workstations out, but not a process that has the
+    // file open already or another tool: hold SQLite's own exclusive lock from the first step to
+    // the last. Busy is an answer, never a reason to copy the file.
+    execSql(d.db, "PRAGMA locking_mode=EXCLUSIVE");
+    auto unlock = [&d] {
+        execSql(d.db, "PRAGMA locking_mode=NORMAL");
+        execSql(d.db, "SELECT 1 FROM sqlite_master LIMIT 1"); // the first access after drops the lock
+    };
+    int rc = execSql(d.db, "BEGIN EXCLUSIVE");
     if (rc != SQLITE_OK) {
-        mapSqlite(m_error, d.ownDb, rc);
-        sqlite3_close(d.ownDb);
-        d.ownDb = nullptr;
+        mapSqlite(m_error, d.db, rc);
+        unlock();
         return m_error.code;
     }
-    d.db = d.ownDb;
-    configureConnection(d.db);
-    m_mode = mode;
-    return NoError;
+    std::vector<std::int64_t> bad;
+    rc = execSql(d.db, schema::dropIndexesSql(d.db, m_layout));
+    if (rc == SQLITE_OK)
+        rc = d.setAsideDamaged(bad);
+    if (rc == SQLITE_OK)
+        rc = execSql(d.db, schema::createIndexesSql(m_layout) +
+                               "UPDATE zolvar_meta SET value = '0' WHERE name = 'needs_rebuild'; COMMIT;");
+    if (rc != SQLITE_OK) {
+        const std::string why = sqlite3_errmsg(d.db); // before the rollback overwrites it
+        execSql(d.db, "ROLLBACK");
+        const int primary = rc & 0xFF;
+        if (primary == SQLITE_CONSTRAINT) {
+            // Records that repeat a unique key's value: no copy mends that, the records must be
+            // fixed. Name the key.
+            m_error.clear();
+            m_error.code = DuplicateKey;
+            m_error.fsCode = rc;
+            m_error.fsText = why;
+            m_error.keyName = duplicateKeyName(m_layout, why);
+            unlock();
+            return m_error.code;
+        }
+        if (primary != SQLITE_CORRUPT) {
+            mapSqlite(m_error, d.db, rc);
+            unlock();
+            return m_error.code;
+        }
+        // The pages are too damaged to be mended in place: copy the records into a fresh file and
+        // write it back into this one, under the lock still held.
+        bad.clear();
+        rc = schema::rebuildByCopy(d.db, m_layout, m_path, m_error);
+        if (rc != NoError) {
+            unlock();
+            return rc;
+        }
+        rc = execSql(d.db, "BEGIN EXCLUSIVE");
+        if (rc == SQLITE_OK)
+            rc = d.setAsideDamaged(bad);
+        if (rc == SQLITE_OK)
+            rc = execSql(d.db, "COMMIT");
+        if (rc != SQLITE_OK) {
+            mapSqlite(m_error, d.db, rc);
+            execSql(d.db, "ROLLBACK");
+            unlock();
+            return m_error.code;
+        }
+    }
+    unlock();
+    // Whatever check() would still find is said now: a re-index never ends "done" over a file
+    // that is not sound.
+    const std::vector<std::string> problems = check();
+    if (problems.empty())
+        return NoError;
+    m_error.clear();
+    m_error.code = KeysNeedRebuilding;
+    m_error.fsText = std::string(m_layout.label) + ": ";
+    if (!bad.empty())
+        m_error.fsText += "records " + idList(bad, 20) +
+                          " do not match their checksums (damaged on disk) and are set aside in table "
+                          "zolvar_damaged of the file; the keys hold the others; ";
+    for (std::size_t i = 0; i < problems.size() && i < 5; ++i)
+        m_error.fsText += (i ? "; " : "") + problems[i];
+    return m_error.code;
 }
 
 int IsamFile::buildKey(int key)
@@ -1371,6 +1618,21 @@ std::vector<std::string> IsamFile::check()
     }
     for (const auto& p : schema::indexProblems(m_impl->db, m_layout))
         out.push_back(p);
+    bool hasSum = false;
+    Error layoutError;
+    if (schema::layoutProblems(m_impl->db, m_layout, hasSum, layoutError) != NoError)
+        out.push_back(layoutError.fsText);
+    else if (!hasSum)
+        out.emplace_back("the records carry no checksums");
+    if (hasSum) {
+        std::vector<std::int64_t> bad;
+        if (m_impl->damagedRecords(bad) != SQLITE_OK)
+            out.emplace_back(sqlite3_errmsg(m_impl->db));
+        for (std::int64_t id : bad)
+            out.push_back("record " + std::to_string(id) + " does not match its checksum");
+    }
+    if (const std::int64_t aside = m_impl->recordsSetAside(); aside > 0)
+        out.push_back(std::to_string(aside) + " damaged record(s) set aside in zolvar_damaged");
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(m_impl->db, "PRAGMA integrity_check(20)", -1, &s, nullptr) == SQLITE_OK) {
         int rc;
@@ -1435,6 +1697,37 @@ int IsamFile::flush()
         return NoError;
     m_impl->streaming = false;
     return m_impl->commitOrRollBack(m_error);
+}
+
+int IsamFile::beginSnapshot()
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    Impl& d = *m_impl;
+    // Inside a transaction or a streamed pass the reads are already one transaction's.
+    if (d.snapshot || d.group || d.streaming)
+        return NoError;
+    int rc = execSql(d.db, "BEGIN");
+    if (rc == SQLITE_OK)
+        rc = execSql(d.db, "SELECT _id FROM " + d.table + " LIMIT 1"); // BEGIN alone reads nothing yet
+    if (rc != SQLITE_OK) {
+        mapSqlite(m_error, d.db, rc);
+        execSql(d.db, "ROLLBACK");
+        return m_error.code;
+    }
+    d.snapshot = true;
+    d.dropCache();
+    return NoError;
+}
+
+void IsamFile::endSnapshot()
+{
+    Impl& d = *m_impl;
+    if (!d.snapshot)
+        return;
+    d.snapshot = false;
+    execSql(d.db, "COMMIT");
 }
 
 bool IsamFile::inTransaction() const

@@ -104,7 +104,14 @@ public:
     int watch();
 
     // ---- keys
-    int build();           ///< rebuild every key (needs an exclusive open)
+    /** Rebuild every key (needs an exclusive open). Holds SQLite's exclusive lock throughout;
+     *  AccessDenied when another connection keeps it from that (nothing is changed). Mends in
+     *  place, or for pages too damaged for that, copies the records into a fresh file and
+     *  writes it back into this one (never replaces the file). Records that fail their
+     *  checksum are moved into table zolvar_damaged of the file and keys are built from the
+     *  others; while that table holds records, build() returns KeysNeedRebuilding with the
+     *  record ids in lastError().fsText. */
+    int build();
     int buildKey(int key); ///< rebuild one key (needs an exclusive open)
     /** Full check of the file: layout, keys, and SQLite's integrity_check. Empty = sound. */
     std::vector<std::string> check();
@@ -118,6 +125,16 @@ public:
      *  records and at flush(); a crash loses at most the open batch. */
     int stream();
     int flush();
+    /** Read one snapshot: until endSnapshot(), every read of this handle sees the file as it
+     *  was at this call, whatever other connections commit meanwhile (a read transaction).
+     *  For passes whose figures must agree with each other: dumps, reports, debts, balances.
+     *  While it lasts, writers of this file wait at their commit (rollback journal; they give
+     *  up after the busy timeout), and this handle's own writes are refused (AccessDenied):
+     *  keep it short, or read a backup copy of a big table instead. Inside a Transaction or a
+     *  streamed pass the reads are already one transaction's; nothing more is done. */
+    int beginSnapshot();
+    void endSnapshot();
+
     /** In a streamed pass or taking part in a Transaction (see transaction.h, the one way to
      *  make several writes, in one file or several, all-or-nothing). */
     bool inTransaction() const;

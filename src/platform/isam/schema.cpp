@@ -10,6 +10,10 @@
 #include <unistd.h>
 #include "platform/isam/durable.h"
 
+namespace zolvar::platform::isam {
+int mapSqlite(Error& e, sqlite3* db, int rc);
+}
+
 namespace zolvar::platform::isam::schema {
 
 namespace {
@@ -151,7 +155,7 @@ std::string createSql(const RecordLayout& layout)
             break;
         }
     }
-    sql += ");";
+    sql += ", _sum INTEGER);";
     for (const KeyDesc& k : layout.keys)
         sql += createIndexSql(layout, k) + ";";
     return sql;
@@ -198,7 +202,7 @@ std::vector<std::string> indexProblems(sqlite3* db, const RecordLayout& layout)
     return out;
 }
 
-std::string rebuildIndexesSql(sqlite3* db, const RecordLayout& layout)
+std::string dropIndexesSql(sqlite3* db, const RecordLayout& layout)
 {
     std::string sql;
     sqlite3_stmt* s = nullptr;
@@ -213,7 +217,15 @@ std::string rebuildIndexesSql(sqlite3* db, const RecordLayout& layout)
     }
     sqlite3_finalize(s);
     for (const KeyDesc& k : layout.keys)
-        sql += "DROP INDEX IF EXISTS " + quoteIdent(indexName(layout, k)) + ";" + createIndexSql(layout, k) + ";";
+        sql += "DROP INDEX IF EXISTS " + quoteIdent(indexName(layout, k)) + ";";
+    return sql;
+}
+
+std::string createIndexesSql(const RecordLayout& layout)
+{
+    std::string sql;
+    for (const KeyDesc& k : layout.keys)
+        sql += createIndexSql(layout, k) + ";";
     return sql;
 }
 
@@ -277,12 +289,122 @@ int rebuildByCopy(sqlite3* db, const RecordLayout& layout, const std::string& pa
     sqlite3_close(fresh);
     if (rc != SQLITE_OK)
         return fail(rc, "keys");
-    syncFileAndDirectory(tmp);
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        err.code = FileSystemError;
-        err.fsCode = errno;
-        err.fsText = std::strerror(errno);
-        fs::remove(tmp, ec);
+    // Write the fresh pages back into the file itself: other connections (other workstations)
+    // keep their handles on it and see the new content at their next read.
+    rc = sqlite3_open_v2(tmp.c_str(), &fresh, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(fresh);
+        return fail(rc, "reopen");
+    }
+    sqlite3_backup* b = sqlite3_backup_init(db, "main", fresh, "main");
+    if (!b) {
+        sqlite3_close(fresh);
+        return fail(sqlite3_errcode(db), "backup");
+    }
+    rc = sqlite3_backup_step(b, -1);
+    const int frc = sqlite3_backup_finish(b);
+    sqlite3_close(fresh);
+    if (rc != SQLITE_DONE)
+        return fail(rc, "write back");
+    if (frc != SQLITE_OK)
+        return fail(frc, "write back");
+    fs::remove(tmp, ec);
+    return NoError;
+}
+
+int ensureRollbackJournal(sqlite3* db, Error& err)
+{
+    auto mode = [db](const char* sql) {
+        std::string out;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            out = t ? t : "";
+        }
+        sqlite3_finalize(s);
+        return out;
+    };
+    if (mode("PRAGMA journal_mode") != "wal")
+        return NoError;
+    if (mode("PRAGMA journal_mode=DELETE") == "delete")
+        return NoError;
+    err.code = FileSystemError;
+    err.fsText = "the file was switched to WAL journal mode by another program and is still in use; "
+                 "close every program that has it open and try again";
+    return err.code;
+}
+
+int layoutProblems(sqlite3* db, const RecordLayout& layout, bool& hasSum, Error& err)
+{
+    auto foreign = [&err](std::string text) {
+        err.code = InvalidRecordDeclaration;
+        err.fsText = std::move(text);
+        return err.code;
+    };
+    std::vector<std::pair<std::string, std::string>> expected = {{"_id", "INTEGER"}, {"_ver", "INTEGER"}};
+    for (const FieldDesc& f : layout.fields)
+        expected.emplace_back(std::string(f.shortName()),
+                              f.type == FieldType::Real ? "REAL" : f.type == FieldType::String ? "TEXT" : "INTEGER");
+    std::vector<std::pair<std::string, std::string>> actual;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, ("PRAGMA table_info(" + quoteIdent(layout.label) + ")").c_str(), -1, &s, nullptr) ==
+        SQLITE_OK) {
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+            actual.emplace_back(n ? n : "", t ? t : "");
+        }
+    }
+    sqlite3_finalize(s);
+    hasSum = actual.size() == expected.size() + 1 && actual.back() == std::pair<std::string, std::string>{"_sum", "INTEGER"};
+    if (hasSum)
+        actual.pop_back();
+    if (actual != expected) {
+        std::string text = "the columns of the table are not those of the layout";
+        for (std::size_t i = 0; i < std::max(actual.size(), expected.size()); ++i)
+            if (i >= actual.size() || i >= expected.size() || actual[i] != expected[i]) {
+                text += i < expected.size() ? " (expected " + expected[i].first + " " + expected[i].second : " (";
+                text += i < actual.size() ? ", found " + actual[i].first + " " + actual[i].second + ")" : ", found none)";
+                break;
+            }
+        return foreign(text);
+    }
+    if (sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') LIMIT 1", -1, &s,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        std::string text = std::string("the file holds a ") + (t ? t : "") + " (" + (n ? n : "") +
+                           "), which no table file of the program has";
+        sqlite3_finalize(s);
+        return foreign(text);
+    }
+    sqlite3_finalize(s);
+    return NoError;
+}
+
+int addChecksums(sqlite3* db, const RecordLayout& layout, Error& err)
+{
+    int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return mapSqlite(err, db, rc);
+    // Another workstation may have done it while this one waited.
+    bool hasSum = false;
+    Error ignored;
+    layoutProblems(db, layout, hasSum, ignored);
+    if (!hasSum) {
+        std::string sql = "ALTER TABLE " + quoteIdent(layout.label) + " ADD COLUMN _sum INTEGER; UPDATE " +
+                          quoteIdent(layout.label) + " SET _sum = zolvar_sum(_id, _ver";
+        for (const FieldDesc& f : layout.fields)
+            sql += ", " + quoteIdent(f.shortName());
+        sql += ");";
+        rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        mapSqlite(err, db, rc);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return err.code;
     }
     return NoError;

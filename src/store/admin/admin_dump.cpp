@@ -39,7 +39,10 @@ int run(AdminContext& ctx)
     DataStore& store = ctx.store();
     store.open(*t);
     auto& f = t->file();
-    int rc = f.setBefore(key);
+    // One snapshot: a load committed meanwhile is in the dump entirely or not at all.
+    int rc = f.beginSnapshot();
+    if (rc == platform::isam::NoError)
+        rc = f.setBefore(key);
     while (rc == platform::isam::NoError) {
         rc = f.next(t->buffer());
         if (rc != platform::isam::NoError)
@@ -49,9 +52,11 @@ int run(AdminContext& ctx)
             maskPasswords(t->layout(), json);
         ctx.out << json.dump() << '\n';
     }
+    const platform::isam::Error walkError = f.lastError();
+    f.endSnapshot();
     ctx.out.flush();
     if (rc != platform::isam::RecordNotAvailable) {
-        store.saveError(f.lastError());
+        store.saveError(walkError);
         store.message(35, t->label());
         return BadInput;
     }

@@ -1,0 +1,28 @@
+#pragma once
+
+// The checksum every record carries in its `_sum` column. SQLite keeps no page checksums: a bit
+// flipped on the disk in a record's bytes would otherwise be read, indexed and copied on as if
+// it were the value written. The sum covers the record id, the version and every field in a
+// canonical encoding (a type byte, then integers as int64 little-endian, reals as their 8
+// bytes, text as a 32-bit little-endian length and its UTF-8 bytes), under CRC-32C, which
+// catches every flip of one, two or three bits and every burst up to 32 bits.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+
+namespace zolvar::platform::isam {
+
+/** Name of the SQL function zolvar_sum(id, ver, field...) registered on every connection. */
+inline constexpr const char* kSumFunction = "zolvar_sum";
+
+/** CRC-32C of `n` values as the canonical encoding describes them. */
+std::uint32_t recordSum(sqlite3_value** values, int n);
+
+/** The same over the result columns [first, first + n) of a statement standing on a row. */
+std::uint32_t recordSum(sqlite3_stmt* s, int first, int n);
+
+/** Register zolvar_sum on a connection. */
+int registerSumFunction(sqlite3* db);
+
+} // namespace zolvar::platform::isam
