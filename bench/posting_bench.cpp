@@ -10,7 +10,10 @@
 // The raw twins keep one connection with the two (three) files attached and their statements
 // prepared, which is the least any program must do for the same atomic writes.
 
+#include "documents/document_import.h"
 #include "documents/posting.h"
+#include "platform/codepage.h"
+#include "runtime/date.h"
 #include "platform/isam/collation.h"
 #include "store/data_store.h"
 
@@ -182,6 +185,30 @@ void BM_RawSaleLine(benchmark::State& state)
     state.counters["lines/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RawSaleLine)->Iterations(kLines)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// What zolvar-admin post does for a document of ten lines: number it, write the header, the
+// lines and their stock movements in one transaction. Lines per second count all ten.
+void BM_PostDocumentOf10Lines(benchmark::State& state)
+{
+    World w;
+    auto& clients = w.store->open<store::PRIVAT>();
+    clients.clearBuffer();
+    clients.rec().NAME_IDX = 1;
+    clients.rec().NAME.assign(platform::cp1251::fromUtf8("ПРОЧИЕ"));
+    clients.file().add(clients.buffer());
+    nlohmann::json doc = {{"kind", "sale"}, {"lines", nlohmann::json::array()}};
+    for (int i = 0; i < 10; ++i)
+        doc["lines"].push_back(
+            {{"DEC:NAME", "Сыр российский"}, {"DEC:PRICE_IN", 512.5}, {"DEC:PRICE_OUT", 799.9}, {"DEC:CALC", 1.5}});
+    const std::int32_t date = runtime::makeDate(2026, 3, 15);
+    for (auto _ : state) {
+        if (documents::importDocument(*w.store, doc, date, w.warnings).id == 0)
+            state.SkipWithError("post failed");
+    }
+    state.counters["lines/s"] =
+        benchmark::Counter(10.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PostDocumentOf10Lines)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_DeleteDocumentOf100Lines(benchmark::State& state)
 {

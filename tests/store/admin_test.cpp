@@ -303,9 +303,19 @@ TEST_F(AdminTest, AnImmutableTableOrDirectoryIsBlamedOnTheFileNotOnTheInputLine)
 TEST_F(AdminTest, ReindexOfRecordsRepeatingAUniqueKeyNamesTheKey)
 {
     ASSERT_EQ(admin("load VALUTA", "{\"VAL:VALUTA\":\"U\",\"VAL:DATE\":1000,\"VAL:NAME\":\"USD\"}\n").exitCode, 0);
-    // A tool that ignores the keys wrote a second record with the same values.
-    rawSql(work / "DATA2008" / "VALUTA.DAT", "DROP INDEX VALUTA_KEY_VALUT; DROP INDEX VALUTA_KEY_NAME;"
-                                             "INSERT INTO VALUTA (VALUTA, DATE, NAME) VALUES ('U', 1000, 'USD')");
+    // A tool that ignores the keys wrote a second record with the same values (a sound record
+    // with its checksum: the driver writes it while the keys are gone).
+    rawSql(work / "DATA2008" / "VALUTA.DAT", "DROP INDEX VALUTA_KEY_VALUT; DROP INDEX VALUTA_KEY_NAME;");
+    {
+        platform::isam::IsamFile f(VALUTA::layout());
+        ASSERT_EQ(f.open((work / "DATA2008" / "VALUTA.DAT").string(), platform::isam::ReadWriteShared, ""),
+                  platform::isam::KeysNeedRebuilding);
+        VALUTA v;
+        v.VALUTA.assign("U");
+        v.DATE = 1000;
+        v.NAME.assign("USD");
+        ASSERT_EQ(f.add(&v), platform::isam::NoError);
+    }
     const AdminRun r = admin("reindex");
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(contains(r.err, "(40)] при переиндексации ключа VAL:KEY_")) << r.err;
@@ -462,7 +472,19 @@ TEST_F(AdminTest, FilesAreTheOwnersAndTheGroupsAndDumpHidesThePasswords)
     EXPECT_EQ(modeOf(work / "DATA2008" / "NDS.DAT"), 0640u);
     EXPECT_EQ(modeOf(work / "DATA2008"), 0750u);
 
-    rawSql(work / "FIRMA", "UPDATE FIRMA SET PASSWORD = 'secret', PASSWORD1 = 'кассир'");
+    {
+        // The passwords set as the firm form sets them: through the layer, checksums and all.
+        RecordingMessageSink sink;
+        SilentWaitNotice wait;
+        DataStore store(work, sink, wait);
+        store.loadSettings();
+        auto& firma = store.open<FIRMA>();
+        ASSERT_EQ(firma.file().setBefore(-1), platform::isam::NoError);
+        ASSERT_EQ(firma.file().next(firma.buffer()), platform::isam::NoError);
+        firma.rec().PASSWORD.assign("secret");
+        firma.rec().PASSWORD1.assign("кассир"_cp);
+        ASSERT_EQ(store.update(firma), 0);
+    }
     const auto masked = nlohmann::json::parse(admin("dump FIRMA").out);
     EXPECT_EQ(masked["FIR:PASSWORD"], "***");
     EXPECT_EQ(masked["FIR:PASSWORD1"], "***");
