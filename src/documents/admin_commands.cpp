@@ -99,26 +99,18 @@ int runDeleteDoc(AdminContext& ctx)
     store::DataStore& store = ctx.store();
     SilentWarnings warnings;
     Posting posting(store, warnings);
-    int rc = 0;
-    if (kind == "receipt") {
-        auto& t = store.open<store::IINCRASE>();
+    // The header becomes the current record of its table, as a list leaves it for its form.
+    auto find = [&]<class Header>(store::Table<Header>& t) {
         t.clearBuffer();
         t.rec().DOCID = id;
-        if (t.file().get(store::IINCRASE::layout().keyIndex("KEY_DOCID"), t.buffer()) != platform::isam::NoError) {
-            ctx.err << "zolvar-admin: no receipt " << id << "\n";
-            return BadInput;
-        }
-        rc = posting.deleteReceipt();
-    } else {
-        auto& t = store.open<store::DDECRASE>();
-        t.clearBuffer();
-        t.rec().DOCID = id;
-        if (t.file().get(store::DDECRASE::layout().keyIndex("KEY_DOCID"), t.buffer()) != platform::isam::NoError) {
-            ctx.err << "zolvar-admin: no sale " << id << "\n";
-            return BadInput;
-        }
-        rc = posting.deleteSale();
+        return t.file().get(Header::layout().keyIndex("KEY_DOCID"), t.buffer()) == platform::isam::NoError;
+    };
+    const bool found = kind == "receipt" ? find(store.open<store::IINCRASE>()) : find(store.open<store::DDECRASE>());
+    if (!found) {
+        ctx.err << "zolvar-admin: no " << kind << ' ' << id << "\n";
+        return BadInput;
     }
+    const int rc = kind == "receipt" ? posting.deleteReceipt() : posting.deleteSale();
     if (rc != 0)
         return BadInput;
     ctx.out << kind << ' ' << id << " deleted with its lines\n";
