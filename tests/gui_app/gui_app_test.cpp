@@ -137,6 +137,29 @@ TEST_F(GuiAppTest, StartWindowLoginsEndWithTheirExitCodes)
     }
 }
 
+TEST_F(GuiAppTest, ReindexEndsWithAMessageAndEnterThenLogsIn)
+{
+    makeFirm("", "");
+    sink.script({store::Button::Yes});
+    QWidget* focusAfter = nullptr;
+    QPushButton* continueButton = nullptr;
+    const int code = start([&](ui::StartWindow& w) {
+        continueButton = w.continueButton();
+        w.indexButton()->setFocus();
+        w.indexButton()->click();
+        // Back in the start window after the rebuild.
+        QTimer::singleShot(0, &w, [&] {
+            focusAfter = w.focusWidget();
+            QTest::keyClick(focusAfter, Qt::Key_Return);
+        });
+    });
+    EXPECT_EQ(code, ExitNormal);
+    ASSERT_EQ(sink.shown().size(), 2u);
+    EXPECT_EQ(sink.shown()[0].caption, "Предупреждение");
+    EXPECT_EQ(sink.shown()[1].text, "|Индексация базы данных завершена.");
+    EXPECT_EQ(focusAfter, continueButton);
+}
+
 TEST_F(GuiAppTest, StartWindowDataPathAndYear)
 {
     makeFirm("", "");
