@@ -10,6 +10,7 @@
 #include "widgets/form_window.h"
 #include "widgets/list_window.h"
 #include "widgets/picture_edit.h"
+#include "widgets/title_fit.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -153,6 +154,8 @@ TEST_F(ReferenceWindowsTest, PriceListGroupEntryTakesTheChosenGoodsGroupAndNothi
     ctx.Group_ID = kListPriceGroups;
 
     onModal("ListEntryForm", [&](QWidget* form) {
+        // Wide enough for "Введи или выбери из списка" in its frame, not cut to "Введи и…".
+        EXPECT_GE(form->width(), widgets::titleWidth(*form));
         EXPECT_FALSE(entry(form, "LIS:NAME")->isEnabled());
         onModal("GroupChoiceList", [&](QWidget* w) {
             auto* list = static_cast<ListWindow*>(w);
