@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTimer>
 
@@ -229,6 +230,19 @@ TEST_F(GoodsWindowsTest, CardWithMarkupThenAStockRowFromItMarkedAndCleared)
         click(list, "checkAll");
         EXPECT_EQ(stockRows().at(0).DATE, 1);
         click(list, "checkNo");
+        EXPECT_EQ(stockRows().at(0).DATE, 0);
+
+        // Ctrl+Tab switches the tab; its Ctrl is not "Ctrl alone" and marks nothing.
+        const int tab = list->currentTab();
+        auto send = [&](QEvent::Type type, int key, Qt::KeyboardModifiers mods) {
+            QKeyEvent e(type, key, mods);
+            QApplication::sendEvent(list->view(), &e);
+        };
+        send(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+        send(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+        send(QEvent::KeyRelease, Qt::Key_Tab, Qt::ControlModifier);
+        send(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        EXPECT_EQ(list->currentTab(), (tab + 1) % list->tabBar()->count());
         EXPECT_EQ(stockRows().at(0).DATE, 0);
         list->closeButton()->click();
     });
