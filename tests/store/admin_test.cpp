@@ -3,6 +3,8 @@
 #include "store_fixture.h"
 #include "support/admin_run.h"
 
+#include "platform/isam/collation.h"
+#include "platform/isam/record_sum.h"
 #include "runtime/date.h"
 
 #include <nlohmann/json.hpp>
@@ -24,6 +26,29 @@ namespace fs = std::filesystem;
 namespace {
 
 using zolvar::test::AdminRun;
+
+/** Raw SQL as another tool runs it on table T's file, which then gives every record a sound
+ *  checksum, as a tool that knows the records but ignores the keys would: what the test
+ *  damages is the keys or the values, not the sums. */
+template <class T>
+void rawSqlSummed(const fs::path& file, const std::string& table, const std::string& sql)
+{
+    std::string sum = std::string(platform::isam::kSumFunction) + "(_id, _ver";
+    for (const auto& f : T::layout().fields)
+        sum += ", \"" + std::string(f.shortName()) + "\"";
+    sum += ")";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    platform::isam::registerCollations(db);
+    platform::isam::registerSumFunction(db);
+    const std::string all = sql + "; UPDATE " + table + " SET _sum = " + sum + ";";
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, all.c_str(), nullptr, nullptr, &err);
+    const std::string why = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << why;
+}
 
 std::string quoted(const std::string& s)
 {
@@ -304,8 +329,9 @@ TEST_F(AdminTest, ReindexOfRecordsRepeatingAUniqueKeyNamesTheKey)
 {
     ASSERT_EQ(admin("load VALUTA", "{\"VAL:VALUTA\":\"U\",\"VAL:DATE\":1000,\"VAL:NAME\":\"USD\"}\n").exitCode, 0);
     // A tool that ignores the keys wrote a second record with the same values.
-    rawSql(work / "DATA2008" / "VALUTA.DAT", "DROP INDEX VALUTA_KEY_VALUT; DROP INDEX VALUTA_KEY_NAME;"
-                                             "INSERT INTO VALUTA (VALUTA, DATE, NAME) VALUES ('U', 1000, 'USD')");
+    rawSqlSummed<VALUTA>(work / "DATA2008" / "VALUTA.DAT", "VALUTA",
+                         "DROP INDEX VALUTA_KEY_VALUT; DROP INDEX VALUTA_KEY_NAME;"
+                         "INSERT INTO VALUTA (VALUTA, DATE, NAME) VALUES ('U', 1000, 'USD')");
     const AdminRun r = admin("reindex");
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(contains(r.err, "(40)] при переиндексации ключа VAL:KEY_")) << r.err;
@@ -462,7 +488,7 @@ TEST_F(AdminTest, FilesAreTheOwnersAndTheGroupsAndDumpHidesThePasswords)
     EXPECT_EQ(modeOf(work / "DATA2008" / "NDS.DAT"), 0640u);
     EXPECT_EQ(modeOf(work / "DATA2008"), 0750u);
 
-    rawSql(work / "FIRMA", "UPDATE FIRMA SET PASSWORD = 'secret', PASSWORD1 = 'кассир'");
+    rawSqlSummed<FIRMA>(work / "FIRMA", "FIRMA", "UPDATE FIRMA SET PASSWORD = 'secret', PASSWORD1 = 'кассир'");
     const auto masked = nlohmann::json::parse(admin("dump FIRMA").out);
     EXPECT_EQ(masked["FIR:PASSWORD"], "***");
     EXPECT_EQ(masked["FIR:PASSWORD1"], "***");
