@@ -17,7 +17,10 @@ inline const std::string kOlderProductName = "Тавкер";
 /** "Zolvar [V0.1.0]": the start window's title. */
 inline std::string startWindowTitle() { return kProductTitle + " [V" + kVersion + "]"; }
 
-/** The build date as the compiler saw it ("Dec 12 2026"). */
+/** The build date as dd.mm.yyyy ("12.12.2026"), whatever language the compiler used. */
 std::string buildDate();
+/** A compiler date ("Dec  2 2026") as dd.mm.yyyy ("02.12.2026"); a text of another form
+ *  comes back unchanged. */
+std::string buildDateFrom(const char* compilerDate);
 
 } // namespace zolvar::app

@@ -177,7 +177,15 @@ int Startup::startWindow(StartPrompt& prompt)
             break;
         case StartAnswer::Kind::Reindex:
             applyYear(a.year);
-            m_store.reindexDatabase(true);
+            if (m_store.reindexDatabase(true)) {
+                // Nothing else on the screen tells the user the rebuild is over.
+                Message done;
+                done.text = "|Индексация базы данных завершена.";
+                done.caption = "Индексация";
+                done.buttons = {Button::Ok};
+                done.icon = store::Icon::Info;
+                m_store.messages().show(done);
+            }
             break;
         case StartAnswer::Kind::Continue: {
             const std::string entered = password16(a.password);

@@ -475,11 +475,16 @@ QVariant TableListModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(Qt::Alignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     }
     case Qt::ForegroundRole:
-    case Qt::BackgroundRole: {
+    case Qt::BackgroundRole:
+    case kHighlightRole:
+    case kHighlightedTextRole: {
         if (!m_style)
             return {};
         const RowStyle s = m_style(rec);
-        const QColor& c = role == Qt::ForegroundRole ? s.foreground : s.background;
+        const QColor& c = role == Qt::ForegroundRole ? s.foreground
+            : role == Qt::BackgroundRole             ? s.background
+            : role == kHighlightRole                 ? s.highlight
+                                                     : s.highlightedText;
         return c.isValid() ? QVariant(c) : QVariant();
     }
     default:

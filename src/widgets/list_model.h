@@ -35,11 +35,19 @@ struct ListColumn {
     bool hidden = false;
 };
 
-/** Colours of one row; an invalid colour keeps the view's own. */
+/** Colours of one row; an invalid colour keeps the view's own. `highlight` and
+ *  `highlightedText` are the row's colours while it is the highlighted row, so that a row
+ *  whose colours mean something still says it when highlighted. */
 struct RowStyle {
     QColor foreground;
     QColor background;
+    QColor highlight;
+    QColor highlightedText;
 };
+
+/** Model roles of RowStyle::highlight and RowStyle::highlightedText. */
+inline constexpr int kHighlightRole = Qt::UserRole + 1;
+inline constexpr int kHighlightedTextRole = Qt::UserRole + 2;
 
 /** A range over the leading components of the key: records whose first `components` key
  *  values lie between `from` and `to` (both inclusive). The callbacks set those components in

@@ -1,24 +1,80 @@
 #include "widgets/list_window.h"
 
 #include "platform/codepage.h"
+#include "runtime/picture.h"
+#include "widgets/title_fit.h"
 #include "widgets/window_position.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <stdexcept>
 
 namespace zolvar::widgets {
 
 using namespace platform::isam;
 namespace cp = platform::cp1251;
+
+namespace {
+
+// Paints the highlighted row in the row's own highlight colours when its style gives them;
+// the view's palette has one highlight colour for every row.
+class RowHighlightDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!(option->state & QStyle::State_Selected))
+            return;
+        const QVariant highlight = index.data(kHighlightRole);
+        if (highlight.isValid())
+            option->palette.setColor(QPalette::Highlight, highlight.value<QColor>());
+        const QVariant text = index.data(kHighlightedTextRole);
+        if (text.isValid())
+            option->palette.setColor(QPalette::HighlightedText, text.value<QColor>());
+    }
+};
+
+// Controls that use Enter, Insert or Delete themselves: the list leaves those keys to them.
+bool takesEditingKeys(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+        || qobject_cast<const QComboBox*>(w) || qobject_cast<const QTextEdit*>(w)
+        || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+void collectWidgets(QLayout* layout, std::vector<QWidget*>& out)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* w = item->widget())
+            out.push_back(w);
+        else if (QLayout* inner = item->layout())
+            collectWidgets(inner, out);
+    }
+}
+
+} // namespace
 
 struct ListWindow::TabState {
     int key = -1;
@@ -44,6 +100,7 @@ ListWindow::ListWindow(store::DataStore& store, store::TableBase& table, QWidget
 {
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     m_view->setModel(m_model);
+    m_view->setItemDelegate(new RowHighlightDelegate(m_view));
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -110,6 +167,50 @@ void ListWindow::setColumns(std::vector<ListColumn> columns)
     m_model->setColumns(std::move(columns));
     for (int i = 0; i < m_model->columnCount(); ++i)
         m_view->setColumnHidden(i, m_model->columns()[i].hidden);
+    fitColumns();
+}
+
+void ListWindow::fitColumns()
+{
+    const QFontMetrics cells = m_view->fontMetrics();
+    const QFontMetrics header = m_view->horizontalHeader()->fontMetrics();
+    const int margin = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 8;
+    const auto& layout = m_table.layout();
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        const ListColumn& c = m_model->columns()[i];
+        int chars = 0;
+        bool digits = false;
+        if (!c.picture.empty()) {
+            try {
+                const runtime::Picture picture(c.picture);
+                chars = picture.width();
+                digits = picture.kind() != runtime::Picture::Kind::String;
+            } catch (const std::exception&) {
+                chars = 10;
+            }
+        } else if (const int fi = c.field.empty() ? -1 : layout.fieldIndex(c.field); fi >= 0) {
+            const auto& f = layout.fields[fi];
+            digits = f.type != platform::FieldType::String;
+            chars = digits ? 12 : static_cast<int>(f.width);
+        } else {
+            chars = 10;
+        }
+        // Digits all have one width; letters are measured by the average character.
+        const int perChar = digits ? cells.horizontalAdvance(QLatin1Char('0')) : cells.averageCharWidth();
+        const int text = chars * perChar + margin;
+        const int title = header.horizontalAdvance(c.title) + margin
+            + m_view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_view) * 2;
+        m_view->setColumnWidth(i, std::max(text, title));
+    }
+}
+
+void ListWindow::orderTabs()
+{
+    std::vector<QWidget*> chain{m_tabs, m_view};
+    collectWidgets(m_footer, chain);
+    collectWidgets(m_buttons, chain);
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void ListWindow::setColumnHidden(int column, bool hidden)
@@ -184,6 +285,18 @@ void ListWindow::start()
 void ListWindow::showEvent(QShowEvent* event)
 {
     if (!m_started) {
+        orderTabs();
+        // Wide enough for the visible columns (as far as the screen allows) and for the
+        // title; a saved position and size, restored next, wins.
+        int columns = 2 * m_view->frameWidth() + m_view->verticalScrollBar()->sizeHint().width();
+        for (int i = 0; i < m_model->columnCount(); ++i)
+            if (!m_view->isColumnHidden(i))
+                columns += m_view->columnWidth(i);
+        int wanted = std::max({width(), columns + 24, titleWidth(*this)});
+        if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+            wanted = std::min(wanted, screen->availableGeometry().width());
+        if (wanted > width())
+            resize(wanted, height());
         if (!m_section.empty())
             restoreWindowPosition(*this, m_store.profile(), m_section, true);
         start();
@@ -292,7 +405,11 @@ void ListWindow::insertRecord()
     if (!m_form)
         return;
     m_table.clearBuffer();
-    if (m_form(Request::Insert) != Response::Completed)
+    const Response r = m_form(Request::Insert);
+    // What was typed into the locator before the form is stale now: the next letter starts a
+    // new search.
+    clearLocator();
+    if (r != Response::Completed)
         return;
     const Position p = m_table.file().position();
     const int row = m_model->reloadAround(p);
@@ -307,8 +424,65 @@ void ListWindow::changeRecord()
         return;
     const int row = currentRow();
     const Position before = m_model->position(row);
-    if (m_form(Request::Change) == Response::Completed)
+    const Response r = m_form(Request::Change);
+    clearLocator();
+    if (r == Response::Completed)
         afterWrite(row, before);
+}
+
+void ListWindow::clearLocator()
+{
+    m_locatorText.clear();
+    m_locatorLabel->clear();
+}
+
+bool ListWindow::switchTabByKey(const QKeyEvent* event)
+{
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (!(mods & Qt::ControlModifier) || (mods & (Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    const bool shift = mods & Qt::ShiftModifier;
+    int step = 0;
+    switch (event->key()) {
+    case Qt::Key_Tab: step = shift ? -1 : 1; break;
+    case Qt::Key_Backtab: step = -1; break;
+    case Qt::Key_PageDown: step = shift ? 0 : 1; break;
+    case Qt::Key_PageUp: step = shift ? 0 : -1; break;
+    default: break;
+    }
+    if (step == 0)
+        return false;
+    const int n = m_tabs->count();
+    if (n > 1)
+        m_tabs->setCurrentIndex((currentTab() + step + n) % n);
+    return true;
+}
+
+void ListWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (switchTabByKey(event))
+        return;
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::NoModifier && !takesEditingKeys(focusWidget())) {
+        switch (event->key()) {
+        case Qt::Key_Insert:
+            insertRecord();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (m_request == Request::Select)
+                selectRecord();
+            else
+                changeRecord();
+            return;
+        case Qt::Key_Delete:
+            deleteRecord();
+            return;
+        default:
+            break;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 // After a form saved the highlighted record: when it kept its key values and still belongs
@@ -348,6 +522,7 @@ void ListWindow::deleteRecord()
     bool deleted = false;
     if (m_form) {
         deleted = m_form(Request::Delete) == Response::Completed;
+        clearLocator();
     } else if (m_store.message(32) == store::Button::Yes) {
         for (;;) {
             if (m_store.remove(m_table) == 0) {
@@ -473,8 +648,12 @@ bool ListWindow::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (switchTabByKey(key))
+        return true;
     switch (key->key()) {
     case Qt::Key_Insert:
+        if (mods != Qt::NoModifier)
+            break;
         insertRecord();
         return true;
     case Qt::Key_Return:
@@ -509,6 +688,8 @@ bool ListWindow::eventFilter(QObject* watched, QEvent* event)
     case Qt::Key_PageDown:
     case Qt::Key_Up:
     case Qt::Key_PageUp: {
+        if (mods & Qt::ControlModifier)
+            break;
         m_locatorText.clear();
         m_locatorLabel->clear();
         const bool down = key->key() == Qt::Key_Down || key->key() == Qt::Key_PageDown;

@@ -20,6 +20,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTabBar;
@@ -122,9 +123,20 @@ public Q_SLOTS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    /** Insert, Enter and Delete that a control of the window (a button, a check box) passed
+     *  on act on the list; tab switching keys switch tabs. */
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct TabState;
+    /** Ctrl+Tab / Ctrl+PgDn to the next tab, Ctrl+Shift+Tab / Ctrl+PgUp to the previous one
+     *  (round the end); true when the key was one of them. */
+    bool switchTabByKey(const QKeyEvent* event);
+    void clearLocator();
+    /** Column widths from the pictures and the header texts. */
+    void fitColumns();
+    /** The tab order: the list, the controls under it, then the buttons as laid out. */
+    void orderTabs();
     void applyTab(int tab);
     void afterRefresh();
     void afterWrite(int row, const platform::isam::Position& before);

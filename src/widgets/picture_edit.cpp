@@ -59,7 +59,11 @@ QString PictureEdit::formatted(const void* record) const
 
 void PictureEdit::load(const void* record)
 {
-    setText(formatted(record));
+    m_loadedText = formatted(record);
+    m_loaded = m_field.type == FieldType::Real;
+    if (m_loaded)
+        std::memcpy(&m_loadedValue, static_cast<const char*>(record) + m_field.offset, 8);
+    setText(m_loadedText);
     setCursorPosition(0);
 }
 
@@ -71,6 +75,10 @@ bool PictureEdit::store(void* record) const
         const std::size_t n = std::min<std::size_t>(typed.size(), m_field.width);
         std::memset(p, ' ', m_field.width);
         std::memcpy(p, typed.data(), n);
+        return true;
+    }
+    if (m_loaded && text() == m_loadedText && std::isfinite(m_loadedValue)) {
+        std::memcpy(p, &m_loadedValue, 8);
         return true;
     }
     const auto v = m_picture.parse(typed);

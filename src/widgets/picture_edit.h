@@ -30,7 +30,9 @@ public:
     /** Show the field's value from a record image. */
     void load(const void* record);
     /** Write what is typed into a record image. False (and nothing written) when the text
-     *  is not a value of the picture. */
+     *  is not a value of the picture. A REAL field whose text is still the one load() showed
+     *  gets back the exact value loaded: the picture rounds what is shown, not what is kept
+     *  (a retail price of 18.018 shown as "18.02" stays 18.018). */
     bool store(void* record) const;
     /** The text that load() would show for a record image. */
     QString formatted(const void* record) const;
@@ -38,6 +40,9 @@ public:
 private:
     const platform::FieldDesc& m_field;
     runtime::Picture m_picture;
+    QString m_loadedText;   ///< the text load() showed
+    double m_loadedValue = 0; ///< the REAL value behind it
+    bool m_loaded = false;
 };
 
 } // namespace zolvar::widgets

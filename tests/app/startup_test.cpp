@@ -169,6 +169,15 @@ TEST_F(AppTest, IndexAsksFirstAndTheWindowStays)
     ASSERT_EQ(sink.shown().size(), 1u);
     EXPECT_EQ(sink.shown()[0].caption, "Предупреждение");
     EXPECT_EQ(prompt->views.size(), 2u);
+
+    // Yes rebuilds, says so when it is done, and the window comes back for the login.
+    sink.clear();
+    sink.script({store::Button::Yes});
+    ASSERT_EQ(login({answer(Kind::Reindex, "", 2026), continueWith("")}), ExitNormal);
+    ASSERT_EQ(sink.shown().size(), 2u);
+    EXPECT_EQ(sink.shown()[1].caption, "Индексация");
+    EXPECT_EQ(sink.shown()[1].text, "|Индексация базы данных завершена.");
+    EXPECT_EQ(prompt->views.size(), 2u);
 }
 
 TEST_F(AppTest, ContextSettingsAreReadAndGeometryCorrected)

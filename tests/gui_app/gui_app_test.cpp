@@ -32,6 +32,7 @@
 
 #include <functional>
 #include <memory>
+#include <regex>
 
 namespace zolvar::app::test {
 
@@ -137,6 +138,29 @@ TEST_F(GuiAppTest, StartWindowLoginsEndWithTheirExitCodes)
     }
 }
 
+TEST_F(GuiAppTest, ReindexEndsWithAMessageAndEnterThenLogsIn)
+{
+    makeFirm("", "");
+    sink.script({store::Button::Yes});
+    QWidget* focusAfter = nullptr;
+    QPushButton* continueButton = nullptr;
+    const int code = start([&](ui::StartWindow& w) {
+        continueButton = w.continueButton();
+        w.indexButton()->setFocus();
+        w.indexButton()->click();
+        // Back in the start window after the rebuild.
+        QTimer::singleShot(0, &w, [&] {
+            focusAfter = w.focusWidget();
+            QTest::keyClick(focusAfter, Qt::Key_Return);
+        });
+    });
+    EXPECT_EQ(code, ExitNormal);
+    ASSERT_EQ(sink.shown().size(), 2u);
+    EXPECT_EQ(sink.shown()[0].caption, "Предупреждение");
+    EXPECT_EQ(sink.shown()[1].text, "|Индексация базы данных завершена.");
+    EXPECT_EQ(focusAfter, continueButton);
+}
+
 TEST_F(GuiAppTest, StartWindowDataPathAndYear)
 {
     makeFirm("", "");
@@ -214,7 +238,7 @@ TEST_F(GuiAppTest, ChiefMainWindowShowsTheContext)
     EXPECT_EQ(static_cast<QSpinBox*>(window->control("height"))->value(), 300);
 }
 
-TEST_F(GuiAppTest, DateOfAnotherYearBecomesTodayInTheWorkingYear)
+TEST_F(GuiAppTest, DateOfAnotherYearBecomesTodayAndAnImpossibleDateIsRefused)
 {
     openMainWindow();
     auto* date = static_cast<QLineEdit*>(window->control("date"));
@@ -232,6 +256,27 @@ TEST_F(GuiAppTest, DateOfAnotherYearBecomesTodayInTheWorkingYear)
     EXPECT_EQ(ctx.date, makeDate(2026, 6, 15));
     EXPECT_EQ(date->text(), QStringLiteral("15.06.2026"));
     EXPECT_TRUE(date->hasSelectedText());
+
+    // A day that does not exist, or no date: said, and left as typed to be corrected.
+    for (const char* typed : {"31.02.2026", "abc"}) {
+        sink.clear();
+        date->selectAll();
+        QTest::keyClicks(date, typed);
+        QTest::keyClick(date, Qt::Key_Return);
+        ASSERT_EQ(sink.shown().size(), 1u) << typed;
+        EXPECT_EQ(sink.shown()[0].caption, "Ошибка");
+        EXPECT_NE(sink.shown()[0].text.find(std::string("Дата: \"") + typed + "\""), std::string::npos)
+            << sink.shown()[0].text;
+        EXPECT_EQ(date->text(), QString::fromUtf8(typed));
+        EXPECT_EQ(ctx.date, makeDate(2026, 6, 15));
+    }
+
+    // "О программе" gives the build date as dd.mm.yyyy, not the compiler's "Dec 12 2026".
+    sink.clear();
+    window->command("about")->trigger();
+    ASSERT_EQ(sink.shown().size(), 1u);
+    EXPECT_TRUE(std::regex_search(sink.shown()[0].text, std::regex(R"(от \d\d\.\d\d\.\d{4}$)")))
+        << sink.shown()[0].text;
 }
 
 TEST_F(GuiAppTest, ClosingWritesTheSettingsAndTheWindowPosition)

@@ -18,10 +18,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTimer>
 
@@ -194,6 +196,16 @@ TEST_F(GoodsWindowsTest, CardWithMarkupThenAStockRowFromItMarkedAndCleared)
         ASSERT_EQ(list->model()->rowCount(), 1);
         const QModelIndex first = list->model()->index(0, 0);
         EXPECT_EQ(list->model()->data(first, Qt::BackgroundRole).value<QColor>(), QColor(0xC0, 0xC0, 0xC0));
+        // Highlighted, a marked row has its own colours, not the list's highlight.
+        const QColor markedHighlight = list->model()->data(first, widgets::kHighlightRole).value<QColor>();
+        ASSERT_TRUE(markedHighlight.isValid());
+        EXPECT_NE(markedHighlight, list->view()->palette().color(QPalette::Highlight));
+        // Every column is at least as wide as its header text: "Группа" and "Код" are not cut.
+        for (int c = 0; c < list->model()->columnCount(); ++c) {
+            const QString title = list->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            EXPECT_GE(list->view()->columnWidth(c), list->view()->horizontalHeader()->fontMetrics().horizontalAdvance(title))
+                << title.toStdString();
+        }
         auto* total = w->findChild<QLabel*>(QStringLiteral("totalRetail"));
         ASSERT_NE(total, nullptr);
         waitFor([&] { return total->text() == QStringLiteral("90.50"); });
@@ -219,6 +231,19 @@ TEST_F(GoodsWindowsTest, CardWithMarkupThenAStockRowFromItMarkedAndCleared)
         EXPECT_EQ(stockRows().at(0).DATE, 1);
         click(list, "checkNo");
         EXPECT_EQ(stockRows().at(0).DATE, 0);
+
+        // Ctrl+Tab switches the tab; its Ctrl is not "Ctrl alone" and marks nothing.
+        const int tab = list->currentTab();
+        auto send = [&](QEvent::Type type, int key, Qt::KeyboardModifiers mods) {
+            QKeyEvent e(type, key, mods);
+            QApplication::sendEvent(list->view(), &e);
+        };
+        send(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+        send(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+        send(QEvent::KeyRelease, Qt::Key_Tab, Qt::ControlModifier);
+        send(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        EXPECT_EQ(list->currentTab(), (tab + 1) % list->tabBar()->count());
+        EXPECT_EQ(stockRows().at(0).DATE, 0);
         list->closeButton()->click();
     });
     openStockListFromMainMenu(*session, nullptr);
@@ -230,6 +255,36 @@ TEST_F(GoodsWindowsTest, CardWithMarkupThenAStockRowFromItMarkedAndCleared)
     EXPECT_EQ(rows[0].CALC, 5);
     EXPECT_NEAR(rows[0].PRICE1, 18.1, 1e-9);
     EXPECT_EQ(rows[0].NUMBER, 1);
+}
+
+TEST_F(GoodsWindowsTest, WithRoundingOffTheStoredRetailPriceKeepsWhatTheRuleComputed)
+{
+    ctx.Markup = true;
+    ctx.RoundPrice1 = false;
+    onModal("GoodsCatalogue", [&](QWidget* w) {
+        auto* list = static_cast<ListWindow*>(w);
+        onModal("CardForm", [&](QWidget* form) {
+            type(form, "ASS:NAME", QStringLiteral("Сахар"));
+            type(form, "ASS:GROUP", QStringLiteral("Бакалея"));
+            type(form, "ASS:PRICE", QStringLiteral("10.01"));
+            // The picture rounds what is shown; the record keeps 10.01 x 1.8.
+            EXPECT_EQ(textOf(form, "ASS:PRICE1"), QStringLiteral("18.02"));
+            click(form, "ok");
+        });
+        list->insertButton()->click();
+        ASSERT_EQ(list->model()->rowCount(), 1);
+        EXPECT_EQ(list->model()->index(0, 2).data().toString(), QStringLiteral("18.02"));
+        list->closeButton()->click();
+    });
+    openGoodsCatalogue(*session, nullptr);
+
+    platform::isam::IsamFile f(store::ASSORT::layout());
+    ASSERT_EQ(f.open(store->hostPath(store->open<store::ASSORT>()).string(), platform::isam::ReadWriteShared, ""), 0);
+    store::ASSORT card{};
+    f.setBefore(-1);
+    ASSERT_EQ(f.next(&card), 0);
+    EXPECT_DOUBLE_EQ(card.PRICE1, 10.01 * 1.8);
+    EXPECT_NEAR(card.PRICE1, 18.018, 1e-12);
 }
 
 TEST_F(GoodsWindowsTest, NewStockRowWithoutGroupGetsTheNotice)

@@ -10,6 +10,7 @@
 #include "widgets/form_window.h"
 #include "widgets/list_window.h"
 #include "widgets/picture_edit.h"
+#include "widgets/title_fit.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -84,6 +85,7 @@ TEST_F(ReferenceWindowsTest, RateFormNamesFixedLettersAndKeepsATypedName)
         EXPECT_EQ(name->text(), QString());
         EXPECT_TRUE(name->isEnabled());
         name->setText(QStringLiteral("Фунт"));
+        EXPECT_EQ(entry(form, "VAL:DATE")->text(), QStringLiteral("15.03.2008")); // dd.mm.yyyy
         entry(form, "VAL:CURS")->setText(QStringLiteral("55.5"));
         static_cast<FormWindow*>(form)->okButton()->click();
     });
@@ -124,6 +126,15 @@ TEST_F(ReferenceWindowsTest, RateFormNamesFixedLettersAndKeepsATypedName)
     EXPECT_EQ(sink.shown()[0].code, 24);
     EXPECT_NE(sink.shown()[0].text.find("[валюта - дата]"), std::string::npos) << sink.shown()[0].text;
     EXPECT_EQ(t.file().records(), 2);
+
+    // The list shows its dates as dd.mm.yyyy too, and its columns fit their pictures.
+    onModal("RateList", [&](QWidget* w) {
+        auto* list = static_cast<ListWindow*>(w);
+        ASSERT_GT(list->model()->rowCount(), 0);
+        EXPECT_EQ(list->model()->index(0, 1).data().toString(), QStringLiteral("15.03.2008"));
+        list->closeButton()->click();
+    });
+    openCurrencyRates(*session, nullptr);
 }
 
 TEST_F(ReferenceWindowsTest, PriceListGroupEntryTakesTheChosenGoodsGroupAndNothingElse)
@@ -143,6 +154,8 @@ TEST_F(ReferenceWindowsTest, PriceListGroupEntryTakesTheChosenGoodsGroupAndNothi
     ctx.Group_ID = kListPriceGroups;
 
     onModal("ListEntryForm", [&](QWidget* form) {
+        // Wide enough for "Введи или выбери из списка" in its frame, not cut to "Введи и…".
+        EXPECT_GE(form->width(), widgets::titleWidth(*form));
         EXPECT_FALSE(entry(form, "LIS:NAME")->isEnabled());
         onModal("GroupChoiceList", [&](QWidget* w) {
             auto* list = static_cast<ListWindow*>(w);

@@ -5,6 +5,10 @@
 
 #include "widgets/list_window.h"
 
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -243,6 +247,88 @@ TEST_F(ListTest, KeysCallTheFormWithTheirRequestsAndTheListFollowsTheResponse)
     EXPECT_EQ(w->response(), Response::Cancelled);
 }
 
+TEST_F(ListTest, KeysReachTheListFromItsControlsAndTabsSwitchFromTheKeyboard)
+{
+    for (const char* n : {"Касса", "Банк", "Сейф"})
+        addAccount(static_cast<int>(accounts->file().records()) + 1, n);
+    auto w = makeList();
+    w->addTab({"Имя", {}, "NKA:KEY_NAME", {}, {}, {}});
+    w->addTab({"Номер", {}, "NKA:KEY_NUMBER", {}, {}, {}});
+    w->addTab({"Файл", {}, {}, {}, {}, {}});
+    auto* extra = new QPushButton("Ещё", w.get());
+    w->addButton(extra);
+    auto* box = new QCheckBox("флаг", w.get());
+    w->footer()->addWidget(box);
+    auto* entry = new QLineEdit(w.get());
+    w->footer()->addWidget(entry);
+    std::vector<Request> calls;
+    w->setForm([&](Request r) {
+        calls.push_back(r);
+        if (r == Request::Change) {
+            accounts->rec().SUMMA_I += 1;
+            EXPECT_EQ(store->update(*accounts), 0);
+            return Response::Completed;
+        }
+        return Response::Cancelled;
+    });
+    w->show();
+
+    // Ctrl+Tab / Ctrl+PgDn forward, Ctrl+Shift+Tab / Ctrl+PgUp back, round the ends, from the
+    // list and from any other control.
+    struct Step {
+        QWidget* from;
+        int key;
+        Qt::KeyboardModifiers mods;
+        int tab;
+    };
+    for (const Step& s : {Step{w->view(), Qt::Key_Tab, Qt::ControlModifier, 1},
+                          Step{box, Qt::Key_PageDown, Qt::ControlModifier, 2},
+                          Step{extra, Qt::Key_Tab, Qt::ControlModifier, 0},
+                          Step{w->view(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2},
+                          Step{w->closeButton(), Qt::Key_PageUp, Qt::ControlModifier, 1},
+                          Step{w->view(), Qt::Key_PageUp, Qt::ControlModifier, 0}}) {
+        press(s.from, s.key, s.mods);
+        EXPECT_EQ(w->currentTab(), s.tab) << "key " << s.key;
+    }
+
+    // Insert, Enter and Delete act on the list from a button or a check box; an entry keeps
+    // them for itself.
+    press(w->closeButton(), Qt::Key_Insert);
+    press(box, Qt::Key_Return);
+    press(extra, Qt::Key_Delete);
+    entry->setFocus();
+    press(entry, Qt::Key_Return);
+    press(entry, Qt::Key_Delete);
+    EXPECT_EQ(calls, (std::vector<Request>{Request::Insert, Request::Change, Request::Delete}));
+    EXPECT_TRUE(w->isVisible());
+
+    // The locator starts afresh after a form: the next letter does not extend a stale prefix.
+    press(w->view(), Qt::Key_S, Qt::NoModifier, "с");
+    EXPECT_EQ(w->locatorText(), "с");
+    EXPECT_EQ(nameAt(*w, w->currentRow()), "Сейф");
+    press(w->view(), Qt::Key_Return);
+    EXPECT_EQ(calls.back(), Request::Change);
+    EXPECT_EQ(w->locatorText(), "");
+    press(w->view(), Qt::Key_B, Qt::NoModifier, "б");
+    EXPECT_EQ(nameAt(*w, w->currentRow()), "Банк");
+
+    // Tab goes through the controls as they are laid out: the list, the controls under it,
+    // then the buttons from left to right.
+    std::vector<QWidget*> order;
+    for (QWidget* f = w->view()->nextInFocusChain(); f != w->view(); f = f->nextInFocusChain())
+        if (f->isVisible() && (f->focusPolicy() & Qt::TabFocus))
+            order.push_back(f);
+    EXPECT_EQ(order, (std::vector<QWidget*>{box, entry, w->insertButton(), w->changeButton(), w->deleteButton(),
+                                            extra, w->closeButton(), w->tabBar()}));
+
+    // Columns as wide as their pictures and their header texts.
+    const QFontMetrics cells = w->view()->fontMetrics();
+    EXPECT_GE(w->view()->columnWidth(1), 20 * cells.averageCharWidth());
+    EXPECT_GE(w->view()->columnWidth(2), 13 * cells.horizontalAdvance(QLatin1Char('0')));
+    EXPECT_GE(w->view()->columnWidth(0), w->view()->horizontalHeader()->fontMetrics().horizontalAdvance("Номер"));
+    EXPECT_LT(w->view()->columnWidth(0), w->view()->columnWidth(1));
+}
+
 TEST_F(ListTest, DeleteWithoutAFormAsksFirstAndKeepsTheRecordOnNo)
 {
     addAccount(1, "Касса");
@@ -307,7 +393,7 @@ TEST_F(ListTest, HiddenColumnsRowColoursAndTheWheelFlag)
     w->addTab({"Номер", {}, "KEY_NUMBER", {}, {}, {}});
     w->setColumnHidden(0, true);
     w->setRowStyle([](const void* r) {
-        return static_cast<const NKASSA*>(r)->SUMMA_I < 0 ? RowStyle{Qt::red, {}} : RowStyle{};
+        return static_cast<const NKASSA*>(r)->SUMMA_I < 0 ? RowStyle{Qt::red, {}, {}, {}} : RowStyle{};
     });
     w->setWheelScrolling(false);
     w->show();

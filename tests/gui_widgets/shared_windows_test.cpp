@@ -1,5 +1,5 @@
 // The pieces every window shares: message boxes, the keypad decimal key, saved window
-// positions, the progress window and the calendar.
+// positions, the progress window, the wait window and the calendar.
 
 #include "runtime_fixture.h"
 
@@ -8,6 +8,7 @@
 #include "widgets/message_box.h"
 #include "widgets/picture_edit.h"
 #include "widgets/progress_window.h"
+#include "widgets/wait_window.h"
 #include "widgets/window_position.h"
 
 #include "runtime/date.h"
@@ -16,7 +17,14 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QDialogButtonBox>
+#include <QLocale>
 #include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QWindow>
+
+#include <cstdlib>
 
 namespace zolvar::widgets::test {
 
@@ -272,6 +280,52 @@ TEST(Calendar, OpensOnTheDateAndReturnsThePickOrNothing)
         w->findChildren<QPushButton*>().first()->click();
     });
     EXPECT_EQ(picked, runtime::makeDate(2008, 3, 16));
+}
+
+TEST(Calendar, RussianUnderTheCLocale)
+{
+    // ctest runs the window tests with LANG=C and LC_ALL=C; the program's start makes the
+    // interface Russian all the same.
+    if (const char* all = std::getenv("LC_ALL")) {
+        EXPECT_STREQ(all, "C");
+    }
+    CalendarWindow w(runtime::makeDate(2026, 12, 12));
+    w.show();
+    auto* month = w.findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text().toLower(), QStringLiteral("декабрь"));
+    auto* days = w.findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(days, nullptr);
+    QStringList header;
+    for (int c = 0; c < days->model()->columnCount(); ++c)
+        header << days->model()->index(0, c).data().toString().toLower();
+    EXPECT_TRUE(header.contains(QStringLiteral("пн"))) << header.join(' ').toStdString();
+    EXPECT_FALSE(header.contains(QStringLiteral("mon")));
+
+    // Qt's own texts are Russian too, and Qt's dates follow the Russian locale.
+    QDialogButtonBox box(QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
+    EXPECT_EQ(QLocale().toString(QDate(2026, 3, 15), QLocale::ShortFormat), QStringLiteral("15.03.2026"));
+}
+
+TEST(WaitWindowTest, DrawsItsTextBeforeTheBlockingWorkStarts)
+{
+    WaitWindow wait;
+    wait.begin("Ждите...", "Идет переиндексация файла", "D:\\ZOLVAR\\DATA2008\\assort.dat", 100);
+    // begin() has returned to a caller that now blocks: the window must be up and drawn.
+    QDialog* w = wait.window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_NE(w->windowHandle(), nullptr);
+    EXPECT_TRUE(w->windowHandle()->isExposed());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Ждите..."));
+    QStringList texts;
+    for (auto* l : w->findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Идет переиндексация файла"),
+                                  QStringLiteral("D:\\ZOLVAR\\DATA2008\\assort.dat")}));
+    wait.end();
+    EXPECT_EQ(wait.window(), nullptr);
 }
 
 } // namespace zolvar::widgets::test

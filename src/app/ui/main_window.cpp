@@ -389,9 +389,23 @@ void MainWindow::showContext()
 
 void MainWindow::dateEntered()
 {
+    // The message box takes the focus from the entry, which ends its editing once more.
+    if (m_dateRefusing)
+        return;
     const runtime::Picture picture(kDatePicture);
-    const auto typed = picture.parse(cp::fromUtf8(m_date->text().toStdString()));
-    const std::int32_t wanted = typed ? static_cast<std::int32_t>(*typed) : 0;
+    const QString text = m_date->text().trimmed();
+    const auto typed = picture.parse(cp::fromUtf8(text.toStdString()));
+    if (!typed) {
+        // A day that does not exist (31.02.2026) or no date at all: said, and left as typed
+        // to be corrected, rather than silently replaced by today.
+        m_dateRefusing = true;
+        error("|Дата: \"" + text.toStdString() + "\" - такой даты нет.|Введите дату в виде дд.мм.гггг.");
+        m_dateRefusing = false;
+        m_date->setFocus();
+        m_date->selectAll();
+        return;
+    }
+    const std::int32_t wanted = static_cast<std::int32_t>(*typed);
     const std::int32_t now = m_frame.acceptWorkingDate(wanted);
     showContext();
     if (now != wanted) {

@@ -104,6 +104,7 @@ private:
     QLabel* m_accountName = nullptr;
     QLabel* m_groupName = nullptr;
     QLineEdit* m_date = nullptr;
+    bool m_dateRefusing = false; ///< the refusal of a date is on the screen
     QSpinBox* m_geometry[4] = {};
     QDoubleSpinBox* m_nds = nullptr;
     QLineEdit* m_device = nullptr;

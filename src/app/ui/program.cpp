@@ -8,57 +8,19 @@
 #include "store/data_store.h"
 #include "widgets/keypad_decimal.h"
 #include "widgets/message_box.h"
+#include "widgets/title_fit.h"
+#include "widgets/wait_window.h"
 
 #include <QApplication>
-#include <QCursor>
-#include <QDialog>
-#include <QLabel>
-#include <QVBoxLayout>
-
-#include <memory>
 
 namespace zolvar::app::ui {
-
-namespace {
-
-// The wait window of long key rebuilds and the wait cursor of locked files.
-class WindowWaitNotice : public store::WaitNotice {
-public:
-    void begin(const std::string& title, const std::string& text, const std::string& name, int) override
-    {
-        m_window = std::make_unique<QDialog>();
-        m_window->setWindowTitle(QString::fromStdString(title));
-        auto* layout = new QVBoxLayout(m_window.get());
-        layout->addWidget(new QLabel(QString::fromStdString(text), m_window.get()));
-        layout->addWidget(new QLabel(QString::fromStdString(name), m_window.get()));
-        m_window->show();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QApplication::processEvents();
-    }
-    void end() override
-    {
-        m_window.reset();
-        QApplication::restoreOverrideCursor();
-    }
-    void waitCursor(bool on) override
-    {
-        if (on)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    }
-
-private:
-    std::unique_ptr<QDialog> m_window;
-};
-
-} // namespace
 
 int runProgram(QApplication& app, const std::filesystem::path& workDir, const std::vector<MainWindowPart>& parts)
 {
     widgets::installKeypadDecimalFilter(app);
+    widgets::installTitleFit(app);
     widgets::MessageBoxSink messages;
-    WindowWaitNotice wait;
+    widgets::WaitWindow wait;
     store::DataStore store(workDir, messages, wait);
     WorkingContext ctx;
 

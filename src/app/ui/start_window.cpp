@@ -116,11 +116,17 @@ StartAnswer StartWindow::next(const StartView& view)
     m_otherTemplates->setChecked(view.otherTemplates);
     m_passwordPrompt->setVisible(view.passwordVisible);
     m_password->setVisible(view.passwordVisible);
+    // After a re-index the focus leaves its button, so that the next Enter logs in instead of
+    // starting the rebuild again.
+    const bool afterReindex = m_answer && m_answer->kind == StartAnswer::Kind::Reindex;
+    const bool first = m_firstShow;
     if (m_firstShow) {
         m_firstShow = false;
         show();
         raise();
         activateWindow();
+    }
+    if (first || afterReindex) {
         if (view.passwordVisible)
             m_password->setFocus();
         else

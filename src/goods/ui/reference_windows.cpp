@@ -138,6 +138,7 @@ Response openCurrencyRates(GoodsSession& s, QWidget* parent, Request request)
     auto& t = s.store.open<store::VALUTA>();
     ListWindow w(s.store, t, parent);
     w.setWindowTitle(QStringLiteral("Список курсов валют"));
+    w.setObjectName(QStringLiteral("RateList"));
     w.setGlobals(&s.globals());
     w.setWheelScrolling(s.wheelScrolling);
     // The "Валюта" tab shows the currency of the row highlighted when the tab was entered.
@@ -152,7 +153,7 @@ Response openCurrencyRates(GoodsSession& s, QWidget* parent, Request request)
               "UPPER(VAL:VALUTA) = UPPER(BRW1::Sort2:Save:VAL:VALUTA)", "VAL:DATE"});
     w.addTab({QStringLiteral("Все"), {}, "VAL:KEY_NAME", {}, {}, "VAL:DATE"});
     w.setColumns({{QStringLiteral("Валюта"), "VAL:VALUTA", "s1", {}, false},
-                  {QStringLiteral("Дата"), "VAL:DATE", "d6", {}, false},
+                  {QStringLiteral("Дата"), "VAL:DATE", "d6.", {}, false},
                   {QStringLiteral("Название"), "VAL:NAME", "s16", {}, false},
                   {QStringLiteral("Курс"), "VAL:CURS", "n_10.3", {}, false}});
     setButtons(w, "&Выбрать", "&Добавить", "&Изменить", "&Удалить");
@@ -187,7 +188,7 @@ Response runRateForm(GoodsSession& s, QWidget* parent, Request request)
     }
     form.addRow({}, box);
     form.addField("VAL:NAME", QStringLiteral("Название:"), "s16");
-    form.addField("VAL:DATE", QStringLiteral("Дата:"), "d6");
+    form.addField("VAL:DATE", QStringLiteral("Дата:"), "d6.");
     form.addField("VAL:CURS", QStringLiteral("Курс:"), "n_10.3");
     form.setKeyDescription("VAL:KEY_VALUT", QStringLiteral("валюта - дата"));
     form.setKeyDescription("VAL:KEY_NAME", QStringLiteral("дата - название"));

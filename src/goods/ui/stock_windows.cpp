@@ -388,12 +388,15 @@ Response openStockList(GoodsSession& s, QWidget* parent, Request request)
                   {QStringLiteral("Сумма р."), "VIN:SUMMA1", "n-13.2B", {}, false},
                   {QStringLiteral("Группа"), "VIN:SKLAD", "s25", {}, false},
                   {QStringLiteral("Код"), "VIN:NUMBER", "n_13", {}, false}});
-    w.view()->setColumnWidth(0, 220);
     w.setRowStyle([](const void* r) {
         RowStyle style;
         if (static_cast<const store::VINAP*>(r)->DATE != 0) {
             style.foreground = Qt::black;
             style.background = QColor(0xC0, 0xC0, 0xC0); // silver
+            // Highlighted, a marked row stays grey on dark rather than white on grey like
+            // every other row.
+            style.highlight = QColor(0x40, 0x40, 0x40);
+            style.highlightedText = QColor(0xC0, 0xC0, 0xC0);
         }
         return style;
     });
