@@ -3,6 +3,7 @@
 #include "app/app_settings.h"
 #include "platform/codepage.h"
 #include "runtime/date.h"
+#include "templates/template_list.h"
 
 #include <climits>
 #include <cstdio>
@@ -75,6 +76,9 @@ void MainFrame::initialise()
 {
     for (std::string_view label : keptTables())
         m_store.open(*m_store.table(label));
+    // The template list always reflects the template files: rebuilt at every start. A file
+    // that cannot be read has been reported; the program goes on with the list it had.
+    templates::RebuildTemplateList(m_store, "Create");
     readFirm();
     m_ctx.flags = decodeFirmFlags(m_store.table<store::FIRMA>().rec().STRINGV8.raw());
     m_ctx.date = todayInWorkingYear();
