@@ -1,10 +1,14 @@
 #include "money/admin_commands.h"
 
+#include "money/daily_cash.h"
 #include "money/debts.h"
 #include "platform/codepage.h"
+#include "runtime/date.h"
 #include "store/admin/admin.h"
 #include "store/data_store.h"
 
+#include <cstdio>
+#include <optional>
 #include <ostream>
 
 namespace zolvar::money {
@@ -47,6 +51,60 @@ int runDebts(AdminContext& ctx)
     return Done;
 }
 
+std::optional<std::int32_t> parseDate(const std::string& s)
+{
+    int d = 0, m = 0, y = 0;
+    if (s.size() != 10 || s[2] != '.' || s[5] != '.' || std::sscanf(s.c_str(), "%2d.%2d.%4d", &d, &m, &y) != 3 ||
+        m < 1 || m > 12 || d < 1 || d > runtime::daysInMonth(y, m))
+        return std::nullopt;
+    return runtime::makeDate(y, m, d);
+}
+
+int runCashReport(AdminContext& ctx)
+{
+    std::int32_t date = runtime::today();
+    if (runtime::yearOf(date) != ctx.year())
+        date = runtime::makeDate(ctx.year(), 12, 31);
+    double counted = 0;
+    for (std::size_t i = 0; i < ctx.args.size(); ++i) {
+        const std::string& a = ctx.args[i];
+        const bool hasValue = i + 1 < ctx.args.size();
+        if (a == "--date" && hasValue) {
+            const auto d = parseDate(ctx.args[++i]);
+            if (!d) {
+                ctx.err << "zolvar-admin: --date wants DD.MM.YYYY\n";
+                return Usage;
+            }
+            date = *d;
+        } else if (a == "--counted" && hasValue) {
+            const auto c = runtime::Amount::fromString(ctx.args[++i]);
+            if (!c) {
+                ctx.err << "zolvar-admin: --counted wants an amount such as 1234.50\n";
+                return Usage;
+            }
+            counted = c->toReal();
+        } else {
+            ctx.err << "usage: zolvar-admin cash-report [--date DD.MM.YYYY] [--counted AMOUNT]\n";
+            return Usage;
+        }
+    }
+    store::DataStore& store = ctx.store();
+    if (!runDailyCashReport(store, date, counted))
+        return BadInput;
+    // The report as it will be printed: MREPORT in its key order.
+    auto& report = store.open<store::MREPORT>();
+    store::MREPORT line;
+    int rc = report.file().setBefore(store::MREPORT::layout().keyIndex("KEY_ID"));
+    while (rc == platform::isam::NoError && (rc = report.file().next(&line)) == platform::isam::NoError)
+        ctx.out << platform::cp1251::toUtf8(line.LIST.view()) << "\n";
+    return Done;
+}
+
+const AdminCommand cashReportCommand = {
+    "cash-report", "cash-report [--date DD.MM.YYYY] [--counted AMOUNT]",
+    "the daily cash report: totals of every account, the clients' debts, the report lines (printed)", 0, 4,
+    runCashReport};
+
 const AdminCommand debtsCommand = {"debts", "debts [--client NAME]",
                                    "recompute the clients' debts and print number, name and balance of each client "
                                    "that has one",
@@ -57,6 +115,7 @@ const AdminCommand debtsCommand = {"debts", "debts [--client NAME]",
 void registerAdminCommands(AdminRegistry& registry)
 {
     registry.add(debtsCommand);
+    registry.add(cashReportCommand);
 }
 
 } // namespace zolvar::money

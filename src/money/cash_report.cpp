@@ -46,7 +46,7 @@ int failed(store::DataStore& store, int code, std::string_view label, const Erro
 
 } // namespace
 
-int writeCashReport(store::DataStore& store, const CashReportRequest& r)
+int writeCashReport(store::DataStore& store, const CashReportRequest& r, double* computedCash)
 {
     auto& report = store.open<store::MREPORT>();
     auto& movements = store.open<store::KASSA>();
@@ -164,6 +164,8 @@ int writeCashReport(store::DataStore& store, const CashReportRequest& r)
     }
     if (txn.commit() != NoError)
         return failed(store, 14, report.label(), txn.lastError());
+    if (computedCash)
+        *computedCash = computed.toReal();
     return static_cast<int>(lines.size());
 }
 

@@ -38,8 +38,9 @@ struct CashReportRequest {
  *
  * Movements flagged KAS:KKM or whose payer name begins with "_" count nowhere. The lines are
  * numbered (MRE:ID) from 1, so that every one of them is in the optional key MRE:KEY_ID.
- * Returns the number of lines written, or -1 on failure (message shown, the old report kept).
+ * Returns the number of lines written, or -1 on failure (message shown, the old report kept);
+ * `computedCash`, when given, receives the computed cash of the day.
  */
-int writeCashReport(store::DataStore& store, const CashReportRequest& request);
+int writeCashReport(store::DataStore& store, const CashReportRequest& request, double* computedCash = nullptr);
 
 } // namespace zolvar::money

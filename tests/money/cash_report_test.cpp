@@ -1,6 +1,7 @@
 // The daily cash report written into MREPORT.
 
 #include "money/cash_report.h"
+#include "money/daily_cash.h"
 #include "platform/codepage.h"
 #include "runtime/fixed_string.h"
 #include "runtime/picture.h"
@@ -127,4 +128,35 @@ TEST_F(CashReport, TheFiguresTheTwoTablesAndTheDaysDebtsLineForLine)
     const money::CashReportRequest off{1, "КАССА"_cp, kToday, 116.79};
     ASSERT_EQ(money::writeCashReport(*store, off), static_cast<int>(before));
     EXPECT_EQ(report()[9], figure(" Разница посчит.-машина   :", 0.01));
+}
+
+TEST_F(CashReport, TheDailyRoutineKeepsTheCountedCashBesideTheComputedOne)
+{
+    auto& accounts = store->open<store::NKASSA>();
+    for (auto [number, name] : {std::pair{1, "Банк"}, std::pair{4, "КАССА"}}) {
+        accounts.clearBuffer();
+        accounts.rec().NUMBER = number;
+        accounts.rec().NAME.setUtf8(name);
+        ASSERT_EQ(accounts.file().add(accounts.buffer()), isam::NoError);
+    }
+    sale(kToday, 60.6, 60.6);
+    movement(4, 0.6, 0, "Хлеб");
+    const auto done = money::runDailyCashReport(*store, kToday, 59.9);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->account, 4);
+    EXPECT_EQ(done->computedCash, 60);
+    EXPECT_EQ(report()[9], figure(" Разница посчит.-машина   :", 0.1));
+    auto& daily = store->open<store::PKASSA>();
+    store::PKASSA p;
+    p.ID = 4;
+    p.DATE = kToday;
+    ASSERT_EQ(daily.file().get(store::PKASSA::layout().keyIndex("KEY_ID_DATE"), &p), isam::NoError);
+    EXPECT_EQ(p.SUMMA_CALC, 60);
+    EXPECT_EQ(p.SUMMA_REAL, 59.9);
+    // The debts were recomputed on the way: the fixture's client has no documents, so 0.
+    store::PRIVAT c;
+    c.NAME_IDX = 7;
+    ASSERT_EQ(store->table<store::PRIVAT>().file().get(store::PRIVAT::layout().keyIndex("KEY_NAME_IDX"), &c),
+              isam::NoError);
+    EXPECT_EQ(c.SUMMA_I, 0);
 }
