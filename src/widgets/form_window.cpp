@@ -1,6 +1,7 @@
 #include "widgets/form_window.h"
 
 #include "platform/codepage.h"
+#include "widgets/field_check.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -55,8 +56,10 @@ FormWindow::FormWindow(store::DataStore& store, store::TableBase& table, Request
       m_form(new QFormLayout),
       m_ok(new QPushButton(QStringLiteral("&OK"), this)),
       m_cancel(new QPushButton(QStringLiteral("&Отменить"), this)),
-      m_dittoName(table.label())
+      m_dittoName(table.label()),
+      m_keys(new FormKeys(this, [this] { accept(); }))
 {
+    m_keys->onDitto([this](QWidget*) { ditto(); });
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
     buttons->addButton(m_cancel, QDialogButtonBox::RejectRole);
@@ -79,6 +82,7 @@ PictureEdit* FormWindow::addField(std::string_view fieldName, const QString& pro
     edit->setToolTip(tip);
     edit->setStatusTip(tip);
     m_fields.push_back(edit);
+    edit->setTitle(fieldTitleOf(prompt));
     addRow(prompt, edit);
     if (auto* label = qobject_cast<QLabel*>(m_form->labelForField(edit)))
         m_prompts[std::string(m_table.layout().fields[index].name)] = label;
@@ -100,7 +104,17 @@ void FormWindow::addRow(const QString& prompt, QWidget* widget)
     m_order.push_back(widget);
     QWidget::setTabOrder(widget, m_ok);
     QWidget::setTabOrder(m_ok, m_cancel);
-    widget->installEventFilter(this);
+    auto* edit = qobject_cast<PictureEdit*>(widget);
+    m_keys->addEntry(widget, edit ? std::function<bool()>([this, edit] { return checkField(edit); })
+                                  : std::function<bool()>());
+}
+
+bool FormWindow::checkField(PictureEdit* edit)
+{
+    if (edit->isReadOnly() || edit->readable())
+        return true;
+    QApplication::beep();
+    return refuse(m_store.messages(), edit, edit->title(), edit->takes());
 }
 
 PictureEdit* FormWindow::field(std::string_view fieldName) const
@@ -170,9 +184,11 @@ bool FormWindow::storeInto(void* record, bool focusBad) const
             continue;
         if (!e->store(record)) {
             if (focusBad) {
-                e->setFocus();
-                e->selectAll();
                 QApplication::beep();
+                if (e->overflowed())
+                    refuseOverflow(m_store.messages(), e, e->title(), e->takes());
+                else
+                    refuse(m_store.messages(), e, e->title(), e->takes());
             }
             return false;
         }
@@ -272,39 +288,41 @@ bool FormWindow::save()
 
 bool FormWindow::writeRecord()
 {
-    IsamFile& f = m_table.file();
     const bool add = m_request == Request::Insert && !(m_numbering && m_numbering->number() != 0);
-    for (;;) {
-        const int rc = add ? f.add(m_table.buffer()) : f.put(m_table.buffer());
-        if (rc == NoError)
-            return true;
-        const Error err = f.lastError().code ? f.lastError() : Error{rc, {}, 0, {}};
-        m_store.saveError(err);
-        if (rc == DuplicateKey) {
-            const int key = m_table.layout().keyIndex(err.keyName);
-            const auto it = m_keyText.find(key);
-            const std::string name = it != m_keyText.end() ? cp::fromUtf8(it->second.toStdString()) : err.keyName;
-            m_store.message(24, name);
-            return false;
-        }
-        if (add) {
-            m_store.message(14);
-            return false;
-        }
-        if (rc == RecordChanged) {
-            // Another workstation wrote this record since it was read: show what it wrote and
-            // check the next OK against that version.
-            m_store.message(38);
-            if (f.reget(m_table.buffer()) == NoError)
-                f.watch();
-            const char* b = static_cast<const char*>(m_table.buffer());
-            m_original.assign(b, b + m_table.layout().structSize);
-            loadFields();
-            return false;
-        }
-        if (m_store.message(16) != store::Button::Yes)
-            return false;
+    store::RecordWriter writer(m_store, m_table);
+    writer.setKeyDescriber([this](std::string_view keyName) {
+        const auto it = m_keyText.find(m_table.layout().keyIndex(keyName));
+        return it != m_keyText.end() ? cp::fromUtf8(it->second.toStdString()) : std::string(keyName);
+    });
+    const store::WriteResult result = writer.write(add);
+    switch (result.status) {
+    case store::WriteStatus::Written: return true;
+    case store::WriteStatus::Duplicate: focusKeyField(result); return false;
+    case store::WriteStatus::Changed: {
+        // The buffer holds what the other station wrote: show it, and check the next OK
+        // against that version.
+        const char* b = static_cast<const char*>(m_table.buffer());
+        m_original.assign(b, b + m_table.layout().structSize);
+        loadFields();
+        return false;
     }
+    case store::WriteStatus::Failed: return false;
+    }
+    return false;
+}
+
+void FormWindow::focusKeyField(const store::WriteResult& result)
+{
+    const int index = store::RecordWriter(m_store, m_table).keyFirstField(result.key);
+    if (index < 0)
+        return;
+    for (PictureEdit* e : m_fields)
+        if (&e->field() == &m_table.layout().fields[static_cast<std::size_t>(index)] && e->isVisibleTo(this)
+            && e->isEnabled()) {
+            e->setFocus();
+            e->selectAll();
+            return;
+        }
 }
 
 void FormWindow::discard()
@@ -322,24 +340,6 @@ void FormWindow::finish(Response response)
 {
     m_response = response;
     QDialog::done(response == Response::Completed ? QDialog::Accepted : QDialog::Rejected);
-}
-
-bool FormWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (isDittoKey(*key)) {
-            ditto();
-            return true;
-        }
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            && !qobject_cast<QPushButton*>(watched)) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace zolvar::widgets

@@ -8,6 +8,8 @@
 #include "runtime/request.h"
 #include "store/data_store.h"
 #include "store/numbering.h"
+#include "store/record_writer.h"
+#include "widgets/form_keys.h"
 #include "widgets/picture_edit.h"
 
 #include <QDialog>
@@ -94,10 +96,16 @@ public Q_SLOTS:
     void accept() override;
     void reject() override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    /** The keys of the form (Enter, Tab, Ctrl+'); controls added with addRow are entries
+     *  too. */
+    FormKeys& keys() const { return *m_keys; }
 
 private:
+    /** Accepting one entry: false (message naming the field, cursor left in it) when what is
+     *  typed is not a value of its picture. */
+    bool checkField(PictureEdit* edit);
+    /** After message 24: the cursor to the key's first field, when the form shows it. */
+    void focusKeyField(const store::WriteResult& result);
     bool storeInto(void* record, bool focusBad) const;
     bool save();
     bool saveDelete();
@@ -122,6 +130,7 @@ private:
     std::function<void(void*)> m_storeHook;
     std::function<bool()> m_validate;
     std::vector<char> m_original;
+    FormKeys* m_keys;
 };
 
 /** True for the ditto key: Ctrl with the key right of the semicolon on the US layout, found

@@ -133,11 +133,14 @@ TEST_F(FormTest, AnEntryThatDoesNotReadKeepsTheFormOpenAndWritesNothing)
         form.okButton()->click();
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(form.focusWidget(), form.field("NKA:SUMMA_I"));
+        EXPECT_EQ(form.field("NKA:SUMMA_I")->text(), QStringLiteral("12abc")) << "what was typed stays";
         sink.script({Button::No});
         form.cancelButton()->click();
     });
     EXPECT_EQ(accounts->file().records(), 0);
-    EXPECT_EQ(sink.codes(), std::vector<int>{33});
+    ASSERT_EQ(sink.codes(), (std::vector<int>{0, 33}));
+    // The refusal names the field and what it takes, not just "wrong value".
+    EXPECT_EQ(sink.shown()[0].text, "Поле «Приход» не принимает «12abc».|Введите число от -999999999.99 до 9999999999.99.");
 }
 
 TEST_F(FormTest, CancelOnAChangedRecordAsksAndEachAnswerDoesWhatItSays)

@@ -8,6 +8,7 @@
 #include "platform/codepage.h"
 #include "platform/process.h"
 #include "runtime/date.h"
+#include "widgets/field_check.h"
 #include "runtime/picture.h"
 #include "widgets/calendar_window.h"
 #include "widgets/keypad_decimal.h"
@@ -391,6 +392,15 @@ void MainWindow::dateEntered()
 {
     const runtime::Picture picture(kDatePicture);
     const auto typed = picture.parse(cp::fromUtf8(m_date->text().toStdString()));
+    if (!typed) {
+        // "31.02.2026" or "abc": refused where it is typed, not silently made today.
+        if (m_refusingDate)
+            return;
+        m_refusingDate = true;
+        widgets::refuse(m_messages, m_date, QStringLiteral("Дата"), widgets::pictureTakes(picture));
+        m_refusingDate = false;
+        return;
+    }
     const std::int32_t wanted = typed ? static_cast<std::int32_t>(*typed) : 0;
     const std::int32_t now = m_frame.acceptWorkingDate(wanted);
     showContext();

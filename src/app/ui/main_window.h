@@ -97,6 +97,7 @@ private:
     MainFrame& m_frame;
     WorkingContext& m_ctx;
     store::MessageSink& m_messages;
+    bool m_refusingDate = false;
     std::vector<std::filesystem::path> m_programDirs;
     widgets::ActionRegistry m_commands;
     std::map<QString, QAction*> m_toolbar;

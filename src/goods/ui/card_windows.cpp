@@ -181,13 +181,12 @@ public:
             load();
         });
         connect(ok, &QPushButton::clicked, this, [this] {
-            if (!storeAll(true))
-                return; // an entry that does not read stays as typed
-            if (m_e.save())
+            if (save())
                 QDialog::accept();
-            else
-                load(); // a refused save may have re-read the card another station changed
         });
+        m_fields.onOk([ok] { ok->click(); });
+        m_fields.titlesFrom(form);
+        m_fields.titlesFrom(fac);
         connect(cancel, &QPushButton::clicked, this, &CardForm::reject);
         m_fields.onDitto([this](int field) {
             storeAll(false);
@@ -195,16 +194,50 @@ public:
             load();
         });
         load();
+        m_fields.keys().markClean();
         m_name->setFocus();
     }
 
     void reject() override
     {
+        // Esc or Cancel with something typed: ask before dropping it, as every form does.
+        if (m_fields.keys().edited()) {
+            switch (m_s.store.message(33)) {
+            case store::Button::Yes:
+                if (save())
+                    QDialog::accept();
+                return;
+            case store::Button::No: break;
+            default: return; // back to the form
+            }
+        }
         m_e.cancel();
         QDialog::reject();
     }
 
 private:
+    /** OK: every entry read (the first that does not is named, the cursor left in it), the
+     *  card written through the record writer. After "Дубликат в ключе" the cursor goes to
+     *  the key's first field. */
+    bool save()
+    {
+        if (!storeAll(true))
+            return false;
+        if (m_e.save())
+            return true;
+        load(); // a refused save may have re-read the card another station changed
+        if (m_e.lastWrite().status == store::WriteStatus::Duplicate) {
+            const int field = store::RecordWriter(m_s.store, m_s.store.table<store::ASSORT>())
+                                  .keyFirstField(m_e.lastWrite().key);
+            for (PictureEdit* f : {m_code, m_name, m_state, m_group, m_price, m_price1, m_price2})
+                if (field >= 0 && &f->field() == &store::ASSORT::layout().fields[static_cast<std::size_t>(field)]) {
+                    f->setFocus();
+                    f->selectAll();
+                }
+        }
+        return false;
+    }
+
     void apply(void (CardEditor::*rule)())
     {
         storeAll(false);
@@ -340,15 +373,17 @@ void openPricingSettings(GoodsSession& s, QWidget* parent)
         curs->setText(QString::fromStdString(runtime::formatPicture(s.ctx.Curs, "n_10.3")).trimmed());
     };
     auto take = [&] {
-        for (auto [edit, target] : {std::pair{ctorg, &s.ctx.CTorg}, std::pair{copt, &s.ctx.COpt},
-                                    std::pair{round, &s.ctx.Round}}) {
-            if (auto v = edit->value())
-                *target = *v;
-            else {
-                notifyError(s.store.messages(), QStringLiteral("Недопустимое число: %1").arg(edit->text()));
-                edit->setFocus();
-                return false;
-            }
+        struct Entry {
+            ValueEdit* edit;
+            double* target;
+            const char* title;
+        };
+        for (const Entry& e : {Entry{ctorg, &s.ctx.CTorg, "Торговая надбавка"}, Entry{copt, &s.ctx.COpt, "Оптовая скидка"},
+                               Entry{round, &s.ctx.Round, "Округлить до"}}) {
+            if (auto v = e.edit->value())
+                *e.target = *v;
+            else
+                return widgets::refuse(s.store.messages(), e.edit, QString::fromUtf8(e.title), e.edit->takes());
         }
         return true;
     };

@@ -140,14 +140,11 @@ public:
             load();
         });
         connect(ok, &QPushButton::clicked, this, [this] {
-            if (!storeAll(true))
-                return;
-            switch (m_e.save()) {
-            case StockSave::Saved: QDialog::accept(); break;
-            case StockSave::NeedsNameAndGroup: notifyError(m_s.store.messages(), qu(kNameAndGroupNotice)); break;
-            case StockSave::Failed: load(); break;
-            }
+            if (save())
+                QDialog::accept();
         });
+        m_fields.onOk([ok] { ok->click(); });
+        m_fields.titlesFrom(form);
         connect(cancel, &QPushButton::clicked, this, &StockRowForm::reject);
         m_fields.onDitto([this](int field) {
             storeAll(false);
@@ -155,13 +152,47 @@ public:
             load();
         });
         load();
+        m_fields.keys().markClean();
         m_name->setFocus();
     }
 
     void reject() override
     {
+        // Esc or Cancel with something typed: ask before dropping it, as every form does.
+        if (m_fields.keys().edited()) {
+            switch (m_s.store.message(33)) {
+            case store::Button::Yes:
+                if (save())
+                    QDialog::accept();
+                return;
+            case store::Button::No: break;
+            default: return; // back to the form
+            }
+        }
         m_e.cancel();
         QDialog::reject();
+    }
+
+    bool save()
+    {
+        if (!storeAll(true))
+            return false;
+        switch (m_e.save()) {
+        case StockSave::Saved: return true;
+        case StockSave::NeedsNameAndGroup: notifyError(m_s.store.messages(), qu(kNameAndGroupNotice)); return false;
+        case StockSave::Failed: break;
+        }
+        load();
+        if (m_e.lastWrite().status == store::WriteStatus::Duplicate) {
+            const int field = store::RecordWriter(m_s.store, m_s.store.table<store::VINAP>())
+                                  .keyFirstField(m_e.lastWrite().key);
+            for (PictureEdit* f : m_entries)
+                if (field >= 0 && &f->field() == &store::VINAP::layout().fields[static_cast<std::size_t>(field)]) {
+                    f->setFocus();
+                    f->selectAll();
+                }
+        }
+        return false;
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "goods/ui/value_edit.h"
 
 #include "platform/codepage.h"
+#include "widgets/field_check.h"
 #include "widgets/keypad_decimal.h"
 
 #include <cmath>
@@ -25,6 +26,11 @@ std::optional<double> ValueEdit::value() const
     if (!v || !std::isfinite(*v))
         return std::nullopt;
     return v;
+}
+
+QString ValueEdit::takes() const
+{
+    return widgets::pictureTakes(m_read ? *m_read : m_picture);
 }
 
 } // namespace zolvar::goods::ui

@@ -22,6 +22,8 @@ public:
     void setValue(double value);
     /** What is typed, or nullopt when it is not a value of the picture. */
     std::optional<double> value() const;
+    /** What the entry takes, for messages ("число от 0 до 9999.99"). */
+    QString takes() const;
 
 private:
     runtime::Picture m_picture;
