@@ -164,20 +164,20 @@ public:
         connect(m_round2, &QCheckBox::toggled, this, [this](bool on) { m_s.ctx.RoundPrice2 = on; });
         connect(groupButton, &QPushButton::clicked, this, [this] {
             storeAll(false);
-            if (openPickList(m_s, this, kListGoodsGroups) == Response::Completed)
-                m_e.chooseGroup(m_s.store.table<store::LSTTYPES>().rec().NAME.view());
+            if (const auto group = pickListEntry(m_s, this, kListGoodsGroups))
+                m_e.chooseGroup(group->NAME.view());
             load();
         });
         connect(vatButton, &QPushButton::clicked, this, [this] {
             storeAll(false);
-            if (openVatList(m_s, this) == Response::Completed)
-                m_e.chooseVat(m_s.store.table<store::NDS>().rec());
+            if (const auto vat = pickVat(m_s, this))
+                m_e.chooseVat(*vat);
             load();
         });
         connect(chooseCurrency, &QPushButton::clicked, this, [this] {
             storeAll(false);
-            if (openCurrencyRates(m_s, this) == Response::Completed)
-                m_e.chooseCurrency(m_s.store.table<store::VALUTA>().rec());
+            if (const auto rate = pickCurrencyRate(m_s, this))
+                m_e.chooseCurrency(*rate);
             load();
         });
         connect(ok, &QPushButton::clicked, this, [this] {
@@ -390,8 +390,8 @@ void openPricingSettings(GoodsSession& s, QWidget* parent)
     QObject::connect(choose, &QPushButton::clicked, &w, [&] {
         if (!take())
             return;
-        if (openCurrencyRates(s, &w) == Response::Completed)
-            takeRate(s.ctx, s.store.table<store::VALUTA>().rec());
+        if (const auto rate = pickCurrencyRate(s, &w))
+            takeRate(s.ctx, *rate);
         show();
     });
     QObject::connect(exit, &QPushButton::clicked, &w, [&] {
@@ -405,7 +405,7 @@ void openPricingSettings(GoodsSession& s, QWidget* parent)
     w.exec();
 }
 
-Response openGoodsCatalogue(GoodsSession& s, QWidget* parent, Request request)
+Response openGoodsCatalogue(GoodsSession& s, QWidget* parent, Request request, std::optional<store::ASSORT>* chosen)
 {
     auto& t = s.store.open<store::ASSORT>();
     ListWindow w(s.store, t, parent);
@@ -518,7 +518,16 @@ Response openGoodsCatalogue(GoodsSession& s, QWidget* parent, Request request)
     w.setRequest(request);
     w.resize(760, 480);
     w.exec();
+    if (chosen)
+        *chosen = w.chosen<store::ASSORT>();
     return w.response();
+}
+
+std::optional<store::ASSORT> pickCard(GoodsSession& s, QWidget* parent)
+{
+    std::optional<store::ASSORT> chosen;
+    openGoodsCatalogue(s, parent, Request::Select, &chosen);
+    return chosen;
 }
 
 } // namespace zolvar::goods::ui

@@ -123,20 +123,20 @@ public:
         });
         connect(m_cardButton, &QPushButton::clicked, this, [this] {
             storeAll(false);
-            if (openGoodsCatalogue(m_s, this, Request::Select) == Response::Completed)
-                m_e.fillFromCard(m_s.store.table<store::ASSORT>().rec());
+            if (const auto card = pickCard(m_s, this))
+                m_e.fillFromCard(*card);
             load();
         });
         connect(groupButton, &QPushButton::clicked, this, [this] {
             storeAll(false);
-            if (openPickList(m_s, this, kListGoodsGroups) == Response::Completed)
-                m_e.chooseGroup(m_s.store.table<store::LSTTYPES>().rec().NAME.view());
+            if (const auto group = pickListEntry(m_s, this, kListGoodsGroups))
+                m_e.chooseGroup(group->NAME.view());
             load();
         });
         connect(vatButton, &QPushButton::clicked, this, [this] {
             storeAll(false);
-            if (openVatList(m_s, this) == Response::Completed)
-                m_e.chooseVat(m_s.store.table<store::NDS>().rec());
+            if (const auto vat = pickVat(m_s, this))
+                m_e.chooseVat(*vat);
             load();
         });
         connect(ok, &QPushButton::clicked, this, [this] {
