@@ -448,6 +448,35 @@ TEST_F(GoodsWindowsTest, CardByKeyboardRefusesBadPriceAndReturnsToTheCodeOnADupl
     EXPECT_EQ(t.file().records(), 2);
 }
 
+// A retail price the markup makes too wide for its picture shows as "####"; OK refuses it
+// naming "Цена реализации", never the "####", and writes nothing.
+TEST_F(GoodsWindowsTest, DerivedPriceTooWideIsNamedAtOk)
+{
+    ctx.Markup = true;
+    onModal("GoodsCatalogue", [&](QWidget* w) {
+        auto* list = static_cast<ListWindow*>(w);
+        onModal("CardForm", [&](QWidget* form) {
+            type(form, "ASS:NAME", QStringLiteral("Золото"));
+            type(form, "ASS:PRICE", QStringLiteral("999999999.99"));
+            EXPECT_TRUE(textOf(form, "ASS:PRICE1").startsWith(QStringLiteral("###")));
+            sink.clear();
+            click(form, "ok");
+            EXPECT_TRUE(form->isVisible());
+            if (!sink.shown().empty()) {
+                EXPECT_NE(sink.shown()[0].text.find("«Цена реализации»"), std::string::npos) << sink.shown()[0].text;
+                EXPECT_EQ(sink.shown()[0].text.find('#'), std::string::npos) << sink.shown()[0].text;
+            }
+            EXPECT_EQ(sink.shown().size(), 1u);
+            sink.script({store::Button::No});
+            click(form, "cancel");
+        });
+        list->insertButton()->click();
+        EXPECT_EQ(list->model()->rowCount(), 0);
+        list->closeButton()->click();
+    });
+    openGoodsCatalogue(*session, nullptr);
+}
+
 // Esc on a form with something typed asks message 33 first; Cancel there keeps the form and
 // what was typed, No drops it.
 TEST_F(GoodsWindowsTest, EscOnANewStockRowAsksBeforeDroppingWhatWasTyped)
