@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -89,6 +90,63 @@ PictureEdit* FormWindow::addField(std::string_view fieldName, const QString& pro
     return edit;
 }
 
+ValueEdit* FormWindow::addValue(const QString& prompt, std::string_view picture, double* value, const QString& tip)
+{
+    auto* edit = new ValueEdit(picture, this);
+    edit->setToolTip(tip);
+    edit->setStatusTip(tip);
+    m_values.push_back({edit, value, fieldTitleOf(prompt)});
+    addRow(prompt, edit);
+    return edit;
+}
+
+void FormWindow::onAccepted(QWidget* entry, std::function<void()> rule)
+{
+    auto* edit = qobject_cast<QLineEdit*>(entry);
+    if (!edit)
+        return;
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, rule = std::move(rule)] {
+        if (m_loading)
+            return;
+        if (auto* p = qobject_cast<PictureEdit*>(edit); p && !p->readable())
+            return; // refused where it is typed; the rule waits for a value
+        if (auto* v = qobject_cast<ValueEdit*>(edit); v && !v->value())
+            return;
+        storeReadable();
+        rule();
+        loadFields();
+    });
+}
+
+void FormWindow::storeReadable()
+{
+    for (PictureEdit* e : m_fields)
+        if (!e->isReadOnly())
+            e->store(m_table.buffer()); // an entry that does not read writes nothing
+    for (const Value& v : m_values)
+        if (const auto x = v.edit->value())
+            *v.target = *x;
+    if (m_storeHook)
+        m_storeHook(m_table.buffer());
+}
+
+bool FormWindow::storeValues(bool focusBad)
+{
+    for (const Value& v : m_values) {
+        if (v.edit->isReadOnly() || !v.edit->isVisibleTo(this))
+            continue;
+        if (!v.edit->value()) {
+            if (focusBad)
+                refuse(m_store.messages(), v.edit, v.title, v.edit->takes());
+            return false;
+        }
+    }
+    for (const Value& v : m_values)
+        if (const auto x = v.edit->value())
+            *v.target = *x;
+    return true;
+}
+
 void FormWindow::addRow(const QString& prompt, QWidget* widget)
 {
     widget->setParent(this);
@@ -104,9 +162,18 @@ void FormWindow::addRow(const QString& prompt, QWidget* widget)
     m_order.push_back(widget);
     QWidget::setTabOrder(widget, m_ok);
     QWidget::setTabOrder(m_ok, m_cancel);
-    auto* edit = qobject_cast<PictureEdit*>(widget);
-    m_keys->addEntry(widget, edit ? std::function<bool()>([this, edit] { return checkField(edit); })
-                                  : std::function<bool()>());
+    std::function<bool()> check;
+    if (auto* edit = qobject_cast<PictureEdit*>(widget))
+        check = [this, edit] { return checkField(edit); };
+    else if (auto* value = qobject_cast<ValueEdit*>(widget))
+        check = [this, value] {
+            if (value->isReadOnly() || value->value())
+                return true;
+            const auto it = std::find_if(m_values.begin(), m_values.end(),
+                                         [value](const Value& v) { return v.edit == value; });
+            return refuse(m_store.messages(), value, it != m_values.end() ? it->title : QString(), value->takes());
+        };
+    m_keys->addEntry(widget, std::move(check));
 }
 
 bool FormWindow::checkField(PictureEdit* edit)
@@ -156,10 +223,15 @@ Response FormWindow::run()
         return m_response = Response::Cancelled;
     const char* b = static_cast<const char*>(m_table.buffer());
     m_original.assign(b, b + m_table.layout().structSize);
+    for (Value& v : m_values)
+        v.original = *v.target;
     loadFields();
     if (m_request == Request::Delete)
         for (PictureEdit* e : m_fields)
             e->setReadOnly(true);
+    if (m_request == Request::Delete)
+        for (const Value& v : m_values)
+            v.edit->setReadOnly(true);
     for (QWidget* w : m_order)
         if (w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus) {
             w->setFocus();
@@ -171,10 +243,14 @@ Response FormWindow::run()
 
 void FormWindow::loadFields()
 {
+    m_loading = true;
     for (PictureEdit* e : m_fields)
         e->load(m_table.buffer());
+    for (const Value& v : m_values)
+        v.edit->setValue(*v.target);
     if (m_loadHook)
         m_loadHook(m_table.buffer());
+    m_loading = false;
 }
 
 bool FormWindow::storeInto(void* record, bool focusBad) const
@@ -203,7 +279,7 @@ bool FormWindow::storeFields()
     const std::size_t size = m_table.layout().structSize;
     std::vector<char> scratch(static_cast<const char*>(m_table.buffer()),
                               static_cast<const char*>(m_table.buffer()) + size);
-    if (!storeInto(scratch.data(), true))
+    if (!storeInto(scratch.data(), true) || !storeValues(true))
         return false;
     std::memcpy(m_table.buffer(), scratch.data(), size);
     return true;
@@ -214,6 +290,11 @@ bool FormWindow::changed() const
     std::vector<char> scratch = m_original;
     if (!storeInto(scratch.data(), false))
         return true;
+    for (const Value& v : m_values) {
+        const auto x = v.edit->value();
+        if (!x || v.edit->picture().format(*x) != v.edit->picture().format(v.original))
+            return true;
+    }
     return scratch != m_original;
 }
 
@@ -281,6 +362,8 @@ bool FormWindow::save()
     const char* b = static_cast<const char*>(m_table.buffer());
     dittoMemory()[m_dittoName].assign(b, b + size);
     m_original.assign(b, b + size);
+    for (Value& v : m_values)
+        v.original = *v.target;
     if (m_numbering)
         m_numbering->keep();
     return true;
@@ -327,6 +410,8 @@ void FormWindow::focusKeyField(const store::WriteResult& result)
 
 void FormWindow::discard()
 {
+    for (const Value& v : m_values)
+        *v.target = v.original;
     if (m_request == Request::Insert && m_numbering && m_numbering->number() != 0) {
         m_numbering->release();
         return;

@@ -11,6 +11,7 @@
 #include "store/record_writer.h"
 #include "widgets/form_keys.h"
 #include "widgets/picture_edit.h"
+#include "widgets/value_edit.h"
 
 #include <QDialog>
 
@@ -44,6 +45,15 @@ public:
      *  picture (empty = from the field) and tip. */
     PictureEdit* addField(std::string_view fieldName, const QString& prompt, std::string_view picture = {},
                           const QString& tip = {});
+    /** An entry for a number that is not a field of the record (a factor, a currency price):
+     *  shown from `*value` when the fields are loaded, read back into it at OK and before an
+     *  accept rule runs. `value` must outlive the form. */
+    ValueEdit* addValue(const QString& prompt, std::string_view picture, double* value, const QString& tip = {});
+    /** A rule that runs when `entry` (a field or value entry) is accepted with a value that
+     *  reads: everything typed that reads is put into the record and the values, the rule
+     *  runs (it may change the buffer and the values), and the entries show the result. This
+     *  is how a derived value (a sum from price and quantity) follows what is typed. */
+    void onAccepted(QWidget* entry, std::function<void()> rule);
     /** Any other control with an optional prompt (check boxes, buttons, read-only labels). */
     void addRow(const QString& prompt, QWidget* widget);
     PictureEdit* field(std::string_view fieldName) const;
@@ -78,7 +88,7 @@ public:
     /** True when what is typed differs from the record at open (unreadable entries count as
      *  changed). */
     bool changed() const;
-    /** Buffer → entries. */
+    /** Buffer and values → entries. */
     void loadFields();
     /** Entries → buffer; false (focus on the entry, nothing written) when an entry does not
      *  read as a value of its picture. */
@@ -101,6 +111,9 @@ public Q_SLOTS:
     FormKeys& keys() const { return *m_keys; }
 
 private:
+    /** Every entry that reads into the buffer and the values; the others are left as typed. */
+    void storeReadable();
+    bool storeValues(bool focusBad);
     /** Accepting one entry: false (message naming the field, cursor left in it) when what is
      *  typed is not a value of its picture. */
     bool checkField(PictureEdit* edit);
@@ -121,6 +134,14 @@ private:
     QPushButton* m_ok;
     QPushButton* m_cancel;
     std::vector<PictureEdit*> m_fields;
+    struct Value {
+        ValueEdit* edit;
+        double* target;
+        QString title;
+        double original = 0; ///< at open or the last save: what Esc compares with and restores
+    };
+    std::vector<Value> m_values;
+    bool m_loading = false;
     std::vector<QWidget*> m_order;
     std::map<std::string, QLabel*> m_prompts;
     std::map<int, QString> m_keyText;

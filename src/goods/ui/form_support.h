@@ -5,12 +5,12 @@
 // shares (widgets::FormKeys: Enter to the next entry and OK from the last, bad input refused
 // where it is typed, the ditto key Ctrl+' mapped to the form's own field ids).
 
-#include "goods/ui/value_edit.h"
 #include "platform/record_layout.h"
 #include "store/messages.h"
 #include "widgets/field_check.h"
 #include "widgets/form_keys.h"
 #include "widgets/picture_edit.h"
+#include "widgets/value_edit.h"
 
 #include <QObject>
 
@@ -26,6 +26,7 @@ class QWidget;
 namespace zolvar::goods::ui {
 
 using widgets::notifyError;
+using widgets::ValueEdit;
 
 class FormFields : public QObject {
 public:

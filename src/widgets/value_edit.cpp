@@ -1,4 +1,4 @@
-#include "goods/ui/value_edit.h"
+#include "widgets/value_edit.h"
 
 #include "platform/codepage.h"
 #include "widgets/field_check.h"
@@ -6,11 +6,11 @@
 
 #include <cmath>
 
-namespace zolvar::goods::ui {
+namespace zolvar::widgets {
 
 ValueEdit::ValueEdit(std::string_view picture, QWidget* parent) : QLineEdit(parent), m_picture(picture)
 {
-    setProperty(widgets::kPictureProperty, QString::fromStdString(m_picture.code()));
+    setProperty(kPictureProperty, QString::fromStdString(m_picture.code()));
     setAlignment(Qt::AlignRight);
 }
 
@@ -30,7 +30,7 @@ std::optional<double> ValueEdit::value() const
 
 QString ValueEdit::takes() const
 {
-    return widgets::pictureTakes(m_read ? *m_read : m_picture);
+    return pictureTakes(m_read ? *m_read : m_picture);
 }
 
-} // namespace zolvar::goods::ui
+} // namespace zolvar::widgets
