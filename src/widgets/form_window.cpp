@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -67,6 +68,8 @@ FormWindow::FormWindow(store::DataStore& store, store::TableBase& table, Request
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(m_form);
     layout->addWidget(buttons);
+    m_ok->setObjectName(QStringLiteral("ok"));
+    m_cancel->setObjectName(QStringLiteral("cancel"));
     connect(m_ok, &QPushButton::clicked, this, &FormWindow::accept);
     connect(m_cancel, &QPushButton::clicked, this, &FormWindow::reject);
 }
@@ -195,8 +198,43 @@ PictureEdit* FormWindow::field(std::string_view fieldName) const
 
 void FormWindow::setFieldHidden(std::string_view fieldName, bool hidden)
 {
-    if (PictureEdit* e = field(fieldName))
-        m_form->setRowVisible(e, !hidden);
+    if (PictureEdit* e = field(fieldName)) {
+        const auto it = m_rowOf.find(e);
+        m_form->setRowVisible(it != m_rowOf.end() ? it->second : e, !hidden);
+    }
+}
+
+void FormWindow::setRowHidden(QWidget* widget, bool hidden)
+{
+    m_form->setRowVisible(widget, !hidden);
+}
+
+void FormWindow::addBeside(std::string_view fieldName, QWidget* widget)
+{
+    PictureEdit* e = field(fieldName);
+    if (!e)
+        throw std::invalid_argument("no entry for " + std::string(fieldName));
+    QWidget*& row = m_rowOf[e];
+    if (!row) {
+        int index = -1;
+        QFormLayout::ItemRole role;
+        m_form->getWidgetPosition(e, &index, &role);
+        row = new QWidget(this);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        m_form->removeWidget(e);
+        h->addWidget(e, 1);
+        m_form->setWidget(index, QFormLayout::FieldRole, row);
+    }
+    widget->setParent(row);
+    static_cast<QHBoxLayout*>(row->layout())->addWidget(widget);
+    if (auto* b = qobject_cast<QPushButton*>(widget))
+        b->setAutoDefault(false);
+    // In the tab order right after its entry; Enter passes it by (it is not an entry).
+    QWidget* after = e->nextInFocusChain();
+    QWidget::setTabOrder(e, widget);
+    if (after && after != widget)
+        QWidget::setTabOrder(widget, after);
 }
 
 void FormWindow::setFieldEnabled(std::string_view fieldName, bool enabled)
@@ -232,11 +270,14 @@ Response FormWindow::run()
     if (m_request == Request::Delete)
         for (const Value& v : m_values)
             v.edit->setReadOnly(true);
-    for (QWidget* w : m_order)
-        if (w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus) {
-            w->setFocus();
-            break;
-        }
+    if (m_initialFocus && m_initialFocus->isEnabled() && m_initialFocus->isVisibleTo(this))
+        m_initialFocus->setFocus();
+    else
+        for (QWidget* w : m_order)
+            if (w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus) {
+                w->setFocus();
+                break;
+            }
     exec();
     return m_response;
 }
@@ -300,6 +341,13 @@ bool FormWindow::changed() const
 
 bool FormWindow::ditto()
 {
+    if (m_dittoHook) {
+        QWidget* w = focusWidget();
+        storeReadable();
+        m_dittoHook(w);
+        loadFields();
+        return true;
+    }
     auto* edit = qobject_cast<PictureEdit*>(focusWidget());
     if (!edit || edit->isReadOnly() || !edit->isEnabled())
         return false;
@@ -353,6 +401,17 @@ bool FormWindow::save()
     if (m_validate && !m_validate())
         return false;
     const std::size_t size = m_table.layout().structSize;
+    if (m_saveHook) {
+        if (!m_saveHook()) {
+            loadFields(); // a refused save may have re-read the record another station changed
+            return false;
+        }
+        const char* b = static_cast<const char*>(m_table.buffer());
+        m_original.assign(b, b + size);
+        for (Value& v : m_values)
+            v.original = *v.target;
+        return true;
+    }
     // A change that changes nothing writes nothing: no needless conflict with another
     // workstation, and the record keeps its version.
     if (m_request == Request::Change && std::memcmp(m_table.buffer(), m_original.data(), size) == 0)
@@ -410,6 +469,10 @@ void FormWindow::focusKeyField(const store::WriteResult& result)
 
 void FormWindow::discard()
 {
+    if (m_cancelHook) {
+        m_cancelHook();
+        return;
+    }
     for (const Value& v : m_values)
         *v.target = v.original;
     if (m_request == Request::Insert && m_numbering && m_numbering->number() != 0) {

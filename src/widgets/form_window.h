@@ -59,6 +59,10 @@ public:
     PictureEdit* field(std::string_view fieldName) const;
     void setFieldHidden(std::string_view fieldName, bool hidden);
     void setFieldEnabled(std::string_view fieldName, bool enabled);
+    /** Hide or show the row of a control added with addRow. */
+    void setRowHidden(QWidget* widget, bool hidden);
+    /** The entry the cursor starts in (default: the first entry that takes the focus). */
+    void setInitialFocus(QWidget* entry) { m_initialFocus = entry; }
 
     /** For Insert: add the record at once with the next number and remove it again when the
      *  insert is cancelled. The numbering must outlive the form. */
@@ -75,6 +79,19 @@ public:
     void setLoadHook(std::function<void(const void* record)> hook) { m_loadHook = std::move(hook); }
     void setStoreHook(std::function<void(void* record)> hook) { m_storeHook = std::move(hook); }
     void setValidateHook(std::function<bool()> hook) { m_validate = std::move(hook); }
+    /** For a form whose record an editor of the logic layer writes (it packs values first,
+     *  keeps its own ditto memory): OK stores the entries, then calls `save` instead of the
+     *  form's own write; true when written. The editor writes through store::RecordWriter;
+     *  after a duplicate key the hook calls focusKeyField. `cancel` runs when the form is left
+     *  without saving; `ditto` replaces the form's own ditto memory (the entries are stored
+     *  first and loaded again after it). */
+    void setSaveHook(std::function<bool()> save) { m_saveHook = std::move(save); }
+    void setCancelHook(std::function<void()> cancel) { m_cancelHook = std::move(cancel); }
+    void setDittoHook(std::function<void(QWidget* entry)> ditto) { m_dittoHook = std::move(ditto); }
+    /** A control beside a field's entry on its row (a "..." button that picks its value). */
+    void addBeside(std::string_view fieldName, QWidget* widget);
+    /** After message 24: the cursor to the key's first field, when the form shows it. */
+    void focusKeyField(const store::WriteResult& result);
 
     // ---- running ---------------------------------------------------------------------------
     Request request() const { return m_request; }
@@ -88,6 +105,9 @@ public:
     /** True when what is typed differs from the record at open (unreadable entries count as
      *  changed). */
     bool changed() const;
+    /** Every entry that reads into the buffer and the values; the others are left as typed
+     *  (before a pick list or a rule looks at the record). */
+    void storeReadable();
     /** Buffer and values → entries. */
     void loadFields();
     /** Entries → buffer; false (focus on the entry, nothing written) when an entry does not
@@ -111,14 +131,10 @@ public Q_SLOTS:
     FormKeys& keys() const { return *m_keys; }
 
 private:
-    /** Every entry that reads into the buffer and the values; the others are left as typed. */
-    void storeReadable();
     bool storeValues(bool focusBad);
     /** Accepting one entry: false (message naming the field, cursor left in it) when what is
      *  typed is not a value of its picture. */
     bool checkField(PictureEdit* edit);
-    /** After message 24: the cursor to the key's first field, when the form shows it. */
-    void focusKeyField(const store::WriteResult& result);
     bool storeInto(void* record, bool focusBad) const;
     bool save();
     bool saveDelete();
@@ -150,6 +166,11 @@ private:
     std::function<void(const void*)> m_loadHook;
     std::function<void(void*)> m_storeHook;
     std::function<bool()> m_validate;
+    std::function<bool()> m_saveHook;
+    std::function<void()> m_cancelHook;
+    std::function<void(QWidget*)> m_dittoHook;
+    QWidget* m_initialFocus = nullptr;
+    std::map<QWidget*, QWidget*> m_rowOf; ///< entry → the row widget holding it with its buttons
     std::vector<char> m_original;
     FormKeys* m_keys;
 };

@@ -2,7 +2,8 @@
 // markup, opened again, a stock row taken from it, marked, and every mark cleared again.
 //
 // With ZOLVAR_SCREENSHOTS set to a directory the test also saves pictures of the catalogue,
-// the card form and the stock list there (docs/screenshots are made this way).
+// the card form, the stock row form and the stock list there (docs/screenshots are made this
+// way).
 
 #include "goods/ui/card_windows.h"
 #include "goods/ui/goods_session.h"
@@ -189,6 +190,7 @@ TEST_F(GoodsWindowsTest, CardWithMarkupThenAStockRowFromItMarkedAndCleared)
             EXPECT_EQ(textOf(form, "VIN:DATE"), QStringLiteral("1"));
             type(form, "VIN:CALC", QStringLiteral("5"));
             EXPECT_EQ(textOf(form, "VIN:SUMMA1"), QStringLiteral("90.50"));
+            shoot(form, "goods_stock_row_form.png");
             click(form, "ok");
         });
         list->insertButton()->click();
