@@ -3,8 +3,8 @@
 #include "goods/pricing.h"
 #include "goods/rates.h"
 #include "goods/reference_rules.h"
-#include "store/record_writer.h"
 #include "runtime/amount.h"
+#include "store/record_writer.h"
 #include "store/vat_rates.h"
 
 #include <cstring>

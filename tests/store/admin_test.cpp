@@ -304,8 +304,9 @@ TEST_F(AdminTest, ReindexOfRecordsRepeatingAUniqueKeyNamesTheKey)
 {
     ASSERT_EQ(admin("load VALUTA", "{\"VAL:VALUTA\":\"U\",\"VAL:DATE\":1000,\"VAL:NAME\":\"USD\"}\n").exitCode, 0);
     // A tool that ignores the keys wrote a second record with the same values.
-    rawSql(work / "DATA2008" / "VALUTA.DAT", "DROP INDEX VALUTA_KEY_VALUT; DROP INDEX VALUTA_KEY_NAME;"
-                                             "INSERT INTO VALUTA (VALUTA, DATE, NAME) VALUES ('U', 1000, 'USD')");
+    rawSqlResummed(work / "DATA2008" / "VALUTA.DAT", "VALUTA",
+                   "DROP INDEX VALUTA_KEY_VALUT; DROP INDEX VALUTA_KEY_NAME;"
+                   "INSERT INTO VALUTA (VALUTA, DATE, NAME) VALUES ('U', 1000, 'USD')");
     const AdminRun r = admin("reindex");
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(contains(r.err, "(40)] при переиндексации ключа VAL:KEY_")) << r.err;
@@ -462,7 +463,7 @@ TEST_F(AdminTest, FilesAreTheOwnersAndTheGroupsAndDumpHidesThePasswords)
     EXPECT_EQ(modeOf(work / "DATA2008" / "NDS.DAT"), 0640u);
     EXPECT_EQ(modeOf(work / "DATA2008"), 0750u);
 
-    rawSql(work / "FIRMA", "UPDATE FIRMA SET PASSWORD = 'secret', PASSWORD1 = 'кассир'");
+    rawSqlResummed(work / "FIRMA", "FIRMA", "UPDATE FIRMA SET PASSWORD = 'secret', PASSWORD1 = 'кассир'");
     const auto masked = nlohmann::json::parse(admin("dump FIRMA").out);
     EXPECT_EQ(masked["FIR:PASSWORD"], "***");
     EXPECT_EQ(masked["FIR:PASSWORD1"], "***");
