@@ -2,6 +2,7 @@
 
 #include "app/app_settings.h"
 #include "platform/codepage.h"
+#include "store/record_writer.h"
 
 #include <cstring>
 
@@ -73,25 +74,17 @@ FirmEditor::SaveResult FirmEditor::save()
 
     auto& t = m_store.table<store::FIRMA>();
     t.rec() = m_record;
-    if (!m_hasRecord) {
-        // The record went missing while the program ran: what the user typed is kept as the
-        // firm record rather than dropped.
-        if (t.file().add(t.buffer()) != platform::isam::NoError) {
-            m_store.saveError(t.file().lastError());
-            m_store.message(14);
-            return SaveResult::Failed;
-        }
-        m_hasRecord = true;
-    } else {
-        switch (m_store.update(t, true)) {
-        case 0: break;
-        case 2:
-            m_record = t.rec();
-            m_original = m_record;
-            flags = decodeFirmFlags(m_record.STRINGV8.raw());
-            return SaveResult::ChangedElsewhere;
-        default: return SaveResult::Failed;
-        }
+    // The record went missing while the program ran: what the user typed is kept as the
+    // firm record rather than dropped.
+    const store::WriteResult written = store::RecordWriter(m_store, t).write(!m_hasRecord);
+    switch (written.status) {
+    case store::WriteStatus::Written: m_hasRecord = true; break;
+    case store::WriteStatus::Changed:
+        m_record = t.rec();
+        m_original = m_record;
+        flags = decodeFirmFlags(m_record.STRINGV8.raw());
+        return SaveResult::ChangedElsewhere;
+    default: return SaveResult::Failed;
     }
     m_original = m_record;
     m_previous = m_record;

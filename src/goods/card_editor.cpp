@@ -3,7 +3,8 @@
 #include "goods/pricing.h"
 #include "goods/pricing_settings.h"
 #include "goods/rates.h"
-#include "goods/record_write.h"
+#include "goods/reference_rules.h"
+#include "store/record_writer.h"
 #include "store/vat_rates.h"
 
 #include <cstring>
@@ -174,7 +175,10 @@ bool CardEditor::save()
 
     const bool changed = std::memcmp(t.buffer(), m_original.data(), m_original.size()) != 0;
     if (m_request == Request::Insert || changed) {
-        if (updateRecord(m_store, t) != WriteResult::Written)
+        store::RecordWriter writer(m_store, t);
+        writer.setKeyDescriber(keyDescription);
+        m_lastWrite = writer.update();
+        if (!m_lastWrite.written())
             return false;
     }
     if (m_numbering)

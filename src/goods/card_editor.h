@@ -13,6 +13,7 @@
 #include "runtime/request.h"
 #include "store/data_store.h"
 #include "store/numbering.h"
+#include "store/record_writer.h"
 
 #include <cstdint>
 #include <optional>
@@ -101,6 +102,8 @@ public:
     /** "&OK": pack the units, fill the ditto buffer, write the card. True when written (the
      *  form closes, response Completed); false when a message was shown and the form stays. */
     bool save();
+    /** How the last save()'s write ended (a Duplicate names the key the form goes back to). */
+    const store::WriteResult& lastWrite() const { return m_lastWrite; }
     /** "&Отменить": an insert's reserved card is removed. The form closes (Cancelled). */
     void cancel();
 
@@ -119,6 +122,7 @@ private:
     Response m_response = Response::Cancelled;
     std::vector<char> m_original;
     bool m_finished = false;
+    store::WriteResult m_lastWrite{store::WriteStatus::Written};
 };
 
 } // namespace zolvar::goods

@@ -2,8 +2,9 @@
 
 #include "goods/pricing.h"
 #include "goods/rates.h"
-#include "goods/record_write.h"
+#include "goods/reference_rules.h"
 #include "runtime/amount.h"
+#include "store/record_writer.h"
 #include "store/vat_rates.h"
 
 #include <cstring>
@@ -142,11 +143,12 @@ StockSave StockRowEditor::save()
     m_ditto.unit = unit;
     m_ditto.placesUnit = placesUnit;
 
-    if (m_request == Request::Insert) {
-        if (addRecord(m_store, t) != WriteResult::Written)
-            return StockSave::Failed;
-    } else if (std::memcmp(t.buffer(), m_original.data(), m_original.size()) != 0) {
-        if (updateRecord(m_store, t) != WriteResult::Written)
+    const bool changed = std::memcmp(t.buffer(), m_original.data(), m_original.size()) != 0;
+    if (m_request == Request::Insert || changed) {
+        store::RecordWriter writer(m_store, t);
+        writer.setKeyDescriber(keyDescription);
+        m_lastWrite = writer.write(m_request == Request::Insert);
+        if (!m_lastWrite.written())
             return StockSave::Failed;
     }
     m_response = Response::Completed;
@@ -169,7 +171,7 @@ int setRowMark(store::DataStore& store, std::int32_t mark)
     if (t.rec().DATE == mark)
         return 0;
     t.rec().DATE = mark;
-    return updateRecord(store, t) == WriteResult::Written ? 0 : 1;
+    return store::RecordWriter(store, t).update().written() ? 0 : 1;
 }
 
 } // namespace zolvar::goods

@@ -9,6 +9,7 @@
 
 #include "goods/card_editor.h"
 #include "store/data_store.h"
+#include "store/record_writer.h"
 
 #include <cstdint>
 #include <string>
@@ -78,6 +79,8 @@ public:
 
     /** "&OK". */
     StockSave save();
+    /** How the last save()'s write ended (a Duplicate names the key the form goes back to). */
+    const store::WriteResult& lastWrite() const { return m_lastWrite; }
     /** "&Отменить" / closing the window. */
     void cancel();
 
@@ -90,6 +93,7 @@ private:
     store::Table<store::VINAP>* m_table = nullptr;
     Request m_request = Request::None;
     Response m_response = Response::Cancelled;
+    store::WriteResult m_lastWrite{store::WriteStatus::Written};
     std::vector<char> m_original;
 };
 

@@ -1,16 +1,19 @@
 #include "widgets/form_window.h"
 
 #include "platform/codepage.h"
+#include "widgets/field_check.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -55,14 +58,18 @@ FormWindow::FormWindow(store::DataStore& store, store::TableBase& table, Request
       m_form(new QFormLayout),
       m_ok(new QPushButton(QStringLiteral("&OK"), this)),
       m_cancel(new QPushButton(QStringLiteral("&Отменить"), this)),
-      m_dittoName(table.label())
+      m_dittoName(table.label()),
+      m_keys(new FormKeys(this, [this] { accept(); }))
 {
+    m_keys->onDitto([this](QWidget*) { ditto(); });
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
     buttons->addButton(m_cancel, QDialogButtonBox::RejectRole);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(m_form);
     layout->addWidget(buttons);
+    m_ok->setObjectName(QStringLiteral("ok"));
+    m_cancel->setObjectName(QStringLiteral("cancel"));
     connect(m_ok, &QPushButton::clicked, this, &FormWindow::accept);
     connect(m_cancel, &QPushButton::clicked, this, &FormWindow::reject);
 }
@@ -79,10 +86,68 @@ PictureEdit* FormWindow::addField(std::string_view fieldName, const QString& pro
     edit->setToolTip(tip);
     edit->setStatusTip(tip);
     m_fields.push_back(edit);
+    edit->setTitle(fieldTitleOf(prompt));
     addRow(prompt, edit);
     if (auto* label = qobject_cast<QLabel*>(m_form->labelForField(edit)))
         m_prompts[std::string(m_table.layout().fields[index].name)] = label;
     return edit;
+}
+
+ValueEdit* FormWindow::addValue(const QString& prompt, std::string_view picture, double* value, const QString& tip)
+{
+    auto* edit = new ValueEdit(picture, this);
+    edit->setToolTip(tip);
+    edit->setStatusTip(tip);
+    m_values.push_back({edit, value, fieldTitleOf(prompt)});
+    addRow(prompt, edit);
+    return edit;
+}
+
+void FormWindow::onAccepted(QWidget* entry, std::function<void()> rule)
+{
+    auto* edit = qobject_cast<QLineEdit*>(entry);
+    if (!edit)
+        return;
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, rule = std::move(rule)] {
+        if (m_loading)
+            return;
+        if (auto* p = qobject_cast<PictureEdit*>(edit); p && !p->readable())
+            return; // refused where it is typed; the rule waits for a value
+        if (auto* v = qobject_cast<ValueEdit*>(edit); v && !v->value())
+            return;
+        storeReadable();
+        rule();
+        loadFields();
+    });
+}
+
+void FormWindow::storeReadable()
+{
+    for (PictureEdit* e : m_fields)
+        if (!e->isReadOnly())
+            e->store(m_table.buffer()); // an entry that does not read writes nothing
+    for (const Value& v : m_values)
+        if (const auto x = v.edit->value())
+            *v.target = *x;
+    if (m_storeHook)
+        m_storeHook(m_table.buffer());
+}
+
+bool FormWindow::storeValues(bool focusBad)
+{
+    for (const Value& v : m_values) {
+        if (v.edit->isReadOnly() || !v.edit->isVisibleTo(this))
+            continue;
+        if (!v.edit->value()) {
+            if (focusBad)
+                refuse(m_store.messages(), v.edit, v.title, v.edit->takes());
+            return false;
+        }
+    }
+    for (const Value& v : m_values)
+        if (const auto x = v.edit->value())
+            *v.target = *x;
+    return true;
 }
 
 void FormWindow::addRow(const QString& prompt, QWidget* widget)
@@ -100,7 +165,26 @@ void FormWindow::addRow(const QString& prompt, QWidget* widget)
     m_order.push_back(widget);
     QWidget::setTabOrder(widget, m_ok);
     QWidget::setTabOrder(m_ok, m_cancel);
-    widget->installEventFilter(this);
+    std::function<bool()> check;
+    if (auto* edit = qobject_cast<PictureEdit*>(widget))
+        check = [this, edit] { return checkField(edit); };
+    else if (auto* value = qobject_cast<ValueEdit*>(widget))
+        check = [this, value] {
+            if (value->isReadOnly() || value->value())
+                return true;
+            const auto it = std::find_if(m_values.begin(), m_values.end(),
+                                         [value](const Value& v) { return v.edit == value; });
+            return refuse(m_store.messages(), value, it != m_values.end() ? it->title : QString(), value->takes());
+        };
+    m_keys->addEntry(widget, std::move(check));
+}
+
+bool FormWindow::checkField(PictureEdit* edit)
+{
+    if (edit->isReadOnly() || edit->readable())
+        return true;
+    QApplication::beep();
+    return refuse(m_store.messages(), edit, edit->title(), edit->takes());
 }
 
 PictureEdit* FormWindow::field(std::string_view fieldName) const
@@ -114,8 +198,43 @@ PictureEdit* FormWindow::field(std::string_view fieldName) const
 
 void FormWindow::setFieldHidden(std::string_view fieldName, bool hidden)
 {
-    if (PictureEdit* e = field(fieldName))
-        m_form->setRowVisible(e, !hidden);
+    if (PictureEdit* e = field(fieldName)) {
+        const auto it = m_rowOf.find(e);
+        m_form->setRowVisible(it != m_rowOf.end() ? it->second : e, !hidden);
+    }
+}
+
+void FormWindow::setRowHidden(QWidget* widget, bool hidden)
+{
+    m_form->setRowVisible(widget, !hidden);
+}
+
+void FormWindow::addBeside(std::string_view fieldName, QWidget* widget)
+{
+    PictureEdit* e = field(fieldName);
+    if (!e)
+        throw std::invalid_argument("no entry for " + std::string(fieldName));
+    QWidget*& row = m_rowOf[e];
+    if (!row) {
+        int index = -1;
+        QFormLayout::ItemRole role;
+        m_form->getWidgetPosition(e, &index, &role);
+        row = new QWidget(this);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        m_form->removeWidget(e);
+        h->addWidget(e, 1);
+        m_form->setWidget(index, QFormLayout::FieldRole, row);
+    }
+    widget->setParent(row);
+    static_cast<QHBoxLayout*>(row->layout())->addWidget(widget);
+    if (auto* b = qobject_cast<QPushButton*>(widget))
+        b->setAutoDefault(false);
+    // In the tab order right after its entry; Enter passes it by (it is not an entry).
+    QWidget* after = e->nextInFocusChain();
+    QWidget::setTabOrder(e, widget);
+    if (after && after != widget)
+        QWidget::setTabOrder(widget, after);
 }
 
 void FormWindow::setFieldEnabled(std::string_view fieldName, bool enabled)
@@ -142,25 +261,37 @@ Response FormWindow::run()
         return m_response = Response::Cancelled;
     const char* b = static_cast<const char*>(m_table.buffer());
     m_original.assign(b, b + m_table.layout().structSize);
+    for (Value& v : m_values)
+        v.original = *v.target;
     loadFields();
     if (m_request == Request::Delete)
         for (PictureEdit* e : m_fields)
             e->setReadOnly(true);
-    for (QWidget* w : m_order)
-        if (w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus) {
-            w->setFocus();
-            break;
-        }
+    if (m_request == Request::Delete)
+        for (const Value& v : m_values)
+            v.edit->setReadOnly(true);
+    if (m_initialFocus && m_initialFocus->isEnabled() && m_initialFocus->isVisibleTo(this))
+        m_initialFocus->setFocus();
+    else
+        for (QWidget* w : m_order)
+            if (w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus) {
+                w->setFocus();
+                break;
+            }
     exec();
     return m_response;
 }
 
 void FormWindow::loadFields()
 {
+    m_loading = true;
     for (PictureEdit* e : m_fields)
         e->load(m_table.buffer());
+    for (const Value& v : m_values)
+        v.edit->setValue(*v.target);
     if (m_loadHook)
         m_loadHook(m_table.buffer());
+    m_loading = false;
 }
 
 bool FormWindow::storeInto(void* record, bool focusBad) const
@@ -170,9 +301,11 @@ bool FormWindow::storeInto(void* record, bool focusBad) const
             continue;
         if (!e->store(record)) {
             if (focusBad) {
-                e->setFocus();
-                e->selectAll();
                 QApplication::beep();
+                if (e->overflowed())
+                    refuseOverflow(m_store.messages(), e, e->title(), e->takes());
+                else
+                    refuse(m_store.messages(), e, e->title(), e->takes());
             }
             return false;
         }
@@ -187,7 +320,7 @@ bool FormWindow::storeFields()
     const std::size_t size = m_table.layout().structSize;
     std::vector<char> scratch(static_cast<const char*>(m_table.buffer()),
                               static_cast<const char*>(m_table.buffer()) + size);
-    if (!storeInto(scratch.data(), true))
+    if (!storeInto(scratch.data(), true) || !storeValues(true))
         return false;
     std::memcpy(m_table.buffer(), scratch.data(), size);
     return true;
@@ -198,11 +331,23 @@ bool FormWindow::changed() const
     std::vector<char> scratch = m_original;
     if (!storeInto(scratch.data(), false))
         return true;
+    for (const Value& v : m_values) {
+        const auto x = v.edit->value();
+        if (!x || v.edit->picture().format(*x) != v.edit->picture().format(v.original))
+            return true;
+    }
     return scratch != m_original;
 }
 
 bool FormWindow::ditto()
 {
+    if (m_dittoHook) {
+        QWidget* w = focusWidget();
+        storeReadable();
+        m_dittoHook(w);
+        loadFields();
+        return true;
+    }
     auto* edit = qobject_cast<PictureEdit*>(focusWidget());
     if (!edit || edit->isReadOnly() || !edit->isEnabled())
         return false;
@@ -256,6 +401,17 @@ bool FormWindow::save()
     if (m_validate && !m_validate())
         return false;
     const std::size_t size = m_table.layout().structSize;
+    if (m_saveHook) {
+        if (!m_saveHook()) {
+            loadFields(); // a refused save may have re-read the record another station changed
+            return false;
+        }
+        const char* b = static_cast<const char*>(m_table.buffer());
+        m_original.assign(b, b + size);
+        for (Value& v : m_values)
+            v.original = *v.target;
+        return true;
+    }
     // A change that changes nothing writes nothing: no needless conflict with another
     // workstation, and the record keeps its version.
     if (m_request == Request::Change && std::memcmp(m_table.buffer(), m_original.data(), size) == 0)
@@ -265,6 +421,8 @@ bool FormWindow::save()
     const char* b = static_cast<const char*>(m_table.buffer());
     dittoMemory()[m_dittoName].assign(b, b + size);
     m_original.assign(b, b + size);
+    for (Value& v : m_values)
+        v.original = *v.target;
     if (m_numbering)
         m_numbering->keep();
     return true;
@@ -272,43 +430,51 @@ bool FormWindow::save()
 
 bool FormWindow::writeRecord()
 {
-    IsamFile& f = m_table.file();
     const bool add = m_request == Request::Insert && !(m_numbering && m_numbering->number() != 0);
-    for (;;) {
-        const int rc = add ? f.add(m_table.buffer()) : f.put(m_table.buffer());
-        if (rc == NoError)
-            return true;
-        const Error err = f.lastError().code ? f.lastError() : Error{rc, {}, 0, {}};
-        m_store.saveError(err);
-        if (rc == DuplicateKey) {
-            const int key = m_table.layout().keyIndex(err.keyName);
-            const auto it = m_keyText.find(key);
-            const std::string name = it != m_keyText.end() ? cp::fromUtf8(it->second.toStdString()) : err.keyName;
-            m_store.message(24, name);
-            return false;
-        }
-        if (add) {
-            m_store.message(14);
-            return false;
-        }
-        if (rc == RecordChanged) {
-            // Another workstation wrote this record since it was read: show what it wrote and
-            // check the next OK against that version.
-            m_store.message(38);
-            if (f.reget(m_table.buffer()) == NoError)
-                f.watch();
-            const char* b = static_cast<const char*>(m_table.buffer());
-            m_original.assign(b, b + m_table.layout().structSize);
-            loadFields();
-            return false;
-        }
-        if (m_store.message(16) != store::Button::Yes)
-            return false;
+    store::RecordWriter writer(m_store, m_table);
+    writer.setKeyDescriber([this](std::string_view keyName) {
+        const auto it = m_keyText.find(m_table.layout().keyIndex(keyName));
+        return it != m_keyText.end() ? cp::fromUtf8(it->second.toStdString()) : std::string(keyName);
+    });
+    const store::WriteResult result = writer.write(add);
+    switch (result.status) {
+    case store::WriteStatus::Written: return true;
+    case store::WriteStatus::Duplicate: focusKeyField(result); return false;
+    case store::WriteStatus::Changed: {
+        // The buffer holds what the other station wrote: show it, and check the next OK
+        // against that version.
+        const char* b = static_cast<const char*>(m_table.buffer());
+        m_original.assign(b, b + m_table.layout().structSize);
+        loadFields();
+        return false;
     }
+    case store::WriteStatus::Failed: return false;
+    }
+    return false;
+}
+
+void FormWindow::focusKeyField(const store::WriteResult& result)
+{
+    const int index = store::RecordWriter(m_store, m_table).keyFirstField(result.key);
+    if (index < 0)
+        return;
+    for (PictureEdit* e : m_fields)
+        if (&e->field() == &m_table.layout().fields[static_cast<std::size_t>(index)] && e->isVisibleTo(this)
+            && e->isEnabled()) {
+            e->setFocus();
+            e->selectAll();
+            return;
+        }
 }
 
 void FormWindow::discard()
 {
+    if (m_cancelHook) {
+        m_cancelHook();
+        return;
+    }
+    for (const Value& v : m_values)
+        *v.target = v.original;
     if (m_request == Request::Insert && m_numbering && m_numbering->number() != 0) {
         m_numbering->release();
         return;
@@ -322,24 +488,6 @@ void FormWindow::finish(Response response)
 {
     m_response = response;
     QDialog::done(response == Response::Completed ? QDialog::Accepted : QDialog::Rejected);
-}
-
-bool FormWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (isDittoKey(*key)) {
-            ditto();
-            return true;
-        }
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            && !qobject_cast<QPushButton*>(watched)) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace zolvar::widgets

@@ -8,7 +8,10 @@
 #include "runtime/request.h"
 #include "store/data_store.h"
 #include "store/numbering.h"
+#include "store/record_writer.h"
+#include "widgets/form_keys.h"
 #include "widgets/picture_edit.h"
+#include "widgets/value_edit.h"
 
 #include <QDialog>
 
@@ -42,11 +45,24 @@ public:
      *  picture (empty = from the field) and tip. */
     PictureEdit* addField(std::string_view fieldName, const QString& prompt, std::string_view picture = {},
                           const QString& tip = {});
+    /** An entry for a number that is not a field of the record (a factor, a currency price):
+     *  shown from `*value` when the fields are loaded, read back into it at OK and before an
+     *  accept rule runs. `value` must outlive the form. */
+    ValueEdit* addValue(const QString& prompt, std::string_view picture, double* value, const QString& tip = {});
+    /** A rule that runs when `entry` (a field or value entry) is accepted with a value that
+     *  reads: everything typed that reads is put into the record and the values, the rule
+     *  runs (it may change the buffer and the values), and the entries show the result. This
+     *  is how a derived value (a sum from price and quantity) follows what is typed. */
+    void onAccepted(QWidget* entry, std::function<void()> rule);
     /** Any other control with an optional prompt (check boxes, buttons, read-only labels). */
     void addRow(const QString& prompt, QWidget* widget);
     PictureEdit* field(std::string_view fieldName) const;
     void setFieldHidden(std::string_view fieldName, bool hidden);
     void setFieldEnabled(std::string_view fieldName, bool enabled);
+    /** Hide or show the row of a control added with addRow. */
+    void setRowHidden(QWidget* widget, bool hidden);
+    /** The entry the cursor starts in (default: the first entry that takes the focus). */
+    void setInitialFocus(QWidget* entry) { m_initialFocus = entry; }
 
     /** For Insert: add the record at once with the next number and remove it again when the
      *  insert is cancelled. The numbering must outlive the form. */
@@ -63,6 +79,19 @@ public:
     void setLoadHook(std::function<void(const void* record)> hook) { m_loadHook = std::move(hook); }
     void setStoreHook(std::function<void(void* record)> hook) { m_storeHook = std::move(hook); }
     void setValidateHook(std::function<bool()> hook) { m_validate = std::move(hook); }
+    /** For a form whose record an editor of the logic layer writes (it packs values first,
+     *  keeps its own ditto memory): OK stores the entries, then calls `save` instead of the
+     *  form's own write; true when written. The editor writes through store::RecordWriter;
+     *  after a duplicate key the hook calls focusKeyField. `cancel` runs when the form is left
+     *  without saving; `ditto` replaces the form's own ditto memory (the entries are stored
+     *  first and loaded again after it). */
+    void setSaveHook(std::function<bool()> save) { m_saveHook = std::move(save); }
+    void setCancelHook(std::function<void()> cancel) { m_cancelHook = std::move(cancel); }
+    void setDittoHook(std::function<void(QWidget* entry)> ditto) { m_dittoHook = std::move(ditto); }
+    /** A control beside a field's entry on its row (a "..." button that picks its value). */
+    void addBeside(std::string_view fieldName, QWidget* widget);
+    /** After message 24: the cursor to the key's first field, when the form shows it. */
+    void focusKeyField(const store::WriteResult& result);
 
     // ---- running ---------------------------------------------------------------------------
     Request request() const { return m_request; }
@@ -76,7 +105,10 @@ public:
     /** True when what is typed differs from the record at open (unreadable entries count as
      *  changed). */
     bool changed() const;
-    /** Buffer → entries. */
+    /** Every entry that reads into the buffer and the values; the others are left as typed
+     *  (before a pick list or a rule looks at the record). */
+    void storeReadable();
+    /** Buffer and values → entries. */
     void loadFields();
     /** Entries → buffer; false (focus on the entry, nothing written) when an entry does not
      *  read as a value of its picture. */
@@ -94,10 +126,15 @@ public Q_SLOTS:
     void accept() override;
     void reject() override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    /** The keys of the form (Enter, Tab, Ctrl+'); controls added with addRow are entries
+     *  too. */
+    FormKeys& keys() const { return *m_keys; }
 
 private:
+    bool storeValues(bool focusBad);
+    /** Accepting one entry: false (message naming the field, cursor left in it) when what is
+     *  typed is not a value of its picture. */
+    bool checkField(PictureEdit* edit);
     bool storeInto(void* record, bool focusBad) const;
     bool save();
     bool saveDelete();
@@ -113,6 +150,14 @@ private:
     QPushButton* m_ok;
     QPushButton* m_cancel;
     std::vector<PictureEdit*> m_fields;
+    struct Value {
+        ValueEdit* edit;
+        double* target;
+        QString title;
+        double original = 0; ///< at open or the last save: what Esc compares with and restores
+    };
+    std::vector<Value> m_values;
+    bool m_loading = false;
     std::vector<QWidget*> m_order;
     std::map<std::string, QLabel*> m_prompts;
     std::map<int, QString> m_keyText;
@@ -121,7 +166,13 @@ private:
     std::function<void(const void*)> m_loadHook;
     std::function<void(void*)> m_storeHook;
     std::function<bool()> m_validate;
+    std::function<bool()> m_saveHook;
+    std::function<void()> m_cancelHook;
+    std::function<void(QWidget*)> m_dittoHook;
+    QWidget* m_initialFocus = nullptr;
+    std::map<QWidget*, QWidget*> m_rowOf; ///< entry → the row widget holding it with its buttons
     std::vector<char> m_original;
+    FormKeys* m_keys;
 };
 
 /** True for the ditto key: Ctrl with the key right of the semicolon on the US layout, found

@@ -549,6 +549,8 @@ void ListWindow::selectRecord()
         return;
     if (!currentToBuffer())
         return;
+    const char* b = static_cast<const char*>(m_table.buffer());
+    m_chosen.assign(b, b + m_table.layout().structSize);
     m_response = Response::Completed;
     done(QDialog::Accepted);
 }

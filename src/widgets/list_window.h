@@ -14,8 +14,10 @@
 
 #include <QDialog>
 
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,8 +100,19 @@ public:
     /** Compile the filters and read the first page (done when the window is first shown). */
     void start();
     /** The response the window closed with: Completed when a record was picked in select
-     *  mode (it is then in the table's buffer), else Cancelled. */
+     *  mode, else Cancelled. */
     Response response() const { return m_response; }
+    /** Select mode, after Completed: a copy of the picked record, by value (the table's
+     *  buffer may be reused by whatever runs next). Empty otherwise. */
+    template <class Record>
+    std::optional<Record> chosen() const
+    {
+        if (m_response != Response::Completed || m_chosen.size() != sizeof(Record))
+            return std::nullopt;
+        Record r;
+        std::memcpy(static_cast<void*>(&r), m_chosen.data(), sizeof r);
+        return r;
+    }
     int currentTab() const;
     void setCurrentTab(int tab);
     /** The highlighted row, -1 when the list is empty. */
@@ -165,6 +178,7 @@ private:
     std::function<void(ListWindow&)> m_totals;
     Request m_request = Request::None;
     Response m_response = Response::Cancelled;
+    std::vector<char> m_chosen;
     const runtime::expr::NameResolver* m_globals = nullptr;
     runtime::expr::NamedValues m_locals;
     bool m_insertAllowed = true;

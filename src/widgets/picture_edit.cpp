@@ -2,11 +2,13 @@
 
 #include "platform/codepage.h"
 #include "runtime/fixed_string.h"
+#include "widgets/field_check.h"
 #include "widgets/keypad_decimal.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace zolvar::widgets {
 
@@ -65,6 +67,25 @@ void PictureEdit::load(const void* record)
         std::memcpy(&m_loadedValue, static_cast<const char*>(record) + m_field.offset, 8);
     setText(m_loadedText);
     setCursorPosition(0);
+}
+
+bool PictureEdit::readable() const
+{
+    std::vector<char> scratch(m_field.offset + m_field.width, 0);
+    return store(scratch.data());
+}
+
+bool PictureEdit::overflowed() const
+{
+    const QString t = text().trimmed();
+    return !t.isEmpty() && t.count(QLatin1Char('#')) == t.size();
+}
+
+QString PictureEdit::takes() const
+{
+    if (m_field.type == FieldType::String)
+        return QStringLiteral("текст до %1 знаков").arg(maxLength());
+    return pictureTakes(m_picture);
 }
 
 bool PictureEdit::store(void* record) const

@@ -37,12 +37,24 @@ public:
     /** The text that load() would show for a record image. */
     QString formatted(const void* record) const;
 
+    /** The field's name in messages (its prompt without "&" and ":"). */
+    void setTitle(const QString& title) { m_title = title; }
+    const QString& title() const { return m_title; }
+    /** True when what is typed is a value of the picture that the field can hold. */
+    bool readable() const;
+    /** True when the entry shows a value too wide for its picture ("####"): a value the
+     *  program computed, not one the user typed. */
+    bool overflowed() const;
+    /** What the entry takes, for messages ("число от 0 до 9999.99"). */
+    QString takes() const;
+
 private:
     const platform::FieldDesc& m_field;
     runtime::Picture m_picture;
     QString m_loadedText;   ///< the text load() showed
     double m_loadedValue = 0; ///< the REAL value behind it
     bool m_loaded = false;
+    QString m_title;
 };
 
 } // namespace zolvar::widgets

@@ -1,10 +1,10 @@
 // Reference lists: the rate form's names, VAT identifiers, duplicate keys, and the GLO: values
 // that stored filters name.
 
-#include "goods/record_write.h"
 #include "goods/reference_rules.h"
 #include "goods_fixture.h"
 #include "runtime/expr/expression.h"
+#include "store/record_writer.h"
 #include "store/vat_rates.h"
 
 namespace zolvar::goods::test {
@@ -51,24 +51,29 @@ TEST(VatLetter, DigitsAndCapitalLatinLettersOnly)
 
 TEST_F(ReferenceTest, DuplicateRateOrVatIsRefusedWithTheKeyDescription)
 {
+    auto addWithDescription = [&](store::TableBase& t) {
+        store::RecordWriter writer(*store, t);
+        writer.setKeyDescriber(keyDescription);
+        return writer.add();
+    };
     addRate('$', workDate, "Доллар", 30);
     auto& valuta = store->open<store::VALUTA>();
     valuta.rec().VALUTA = "$";
     valuta.rec().DATE = workDate;
     valuta.rec().NAME.setUtf8("Другой");
     valuta.rec().CURS = 31;
-    EXPECT_EQ(addRecord(*store, valuta), WriteResult::Refused);
+    EXPECT_EQ(addWithDescription(valuta).status, store::WriteStatus::Duplicate);
     valuta.rec().VALUTA = "E"; // another currency under the same name on the same date
     valuta.rec().NAME.setUtf8("Доллар");
-    EXPECT_EQ(addRecord(*store, valuta), WriteResult::Refused);
+    EXPECT_EQ(addWithDescription(valuta).status, store::WriteStatus::Duplicate);
     valuta.rec().NAME.setUtf8("ЕВРО");
-    EXPECT_EQ(addRecord(*store, valuta), WriteResult::Written);
+    EXPECT_TRUE(addWithDescription(valuta).written());
 
     addVat('A', 20);
     auto& nds = store->open<store::NDS>();
     nds.rec().LETTER = "A";
     nds.rec().NDS = 10;
-    EXPECT_EQ(addRecord(*store, nds), WriteResult::Refused);
+    EXPECT_EQ(addWithDescription(nds).status, store::WriteStatus::Duplicate);
 
     ASSERT_EQ(sink.codes(), (std::vector<int>{24, 24, 24}));
     EXPECT_NE(sink.shown()[0].text.find("[валюта - дата]"), std::string::npos);

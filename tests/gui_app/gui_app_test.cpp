@@ -264,8 +264,7 @@ TEST_F(GuiAppTest, DateOfAnotherYearBecomesTodayAndAnImpossibleDateIsRefused)
         QTest::keyClicks(date, typed);
         QTest::keyClick(date, Qt::Key_Return);
         ASSERT_EQ(sink.shown().size(), 1u) << typed;
-        EXPECT_EQ(sink.shown()[0].caption, "Ошибка");
-        EXPECT_NE(sink.shown()[0].text.find(std::string("Дата: \"") + typed + "\""), std::string::npos)
+        EXPECT_NE(sink.shown()[0].text.find(std::string("«Дата» не принимает «") + typed + "»"), std::string::npos)
             << sink.shown()[0].text;
         EXPECT_EQ(date->text(), QString::fromUtf8(typed));
         EXPECT_EQ(ctx.date, makeDate(2026, 6, 15));
@@ -277,6 +276,29 @@ TEST_F(GuiAppTest, DateOfAnotherYearBecomesTodayAndAnImpossibleDateIsRefused)
     ASSERT_EQ(sink.shown().size(), 1u);
     EXPECT_TRUE(std::regex_search(sink.shown()[0].text, std::regex(R"(от \d\d\.\d\d\.\d{4}$)")))
         << sink.shown()[0].text;
+}
+
+TEST_F(GuiAppTest, ImpossibleWorkingDateIsRefusedNotMadeToday)
+{
+    openMainWindow();
+    auto* date = static_cast<QLineEdit*>(window->control("date"));
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const std::int32_t before = ctx.date;
+    for (const char* typed : {"31.02.2026", "abc"}) {
+        SCOPED_TRACE(typed);
+        sink.clear();
+        date->setFocus();
+        date->selectAll();
+        QTest::keyClicks(date, typed);
+        QTest::keyClick(date, Qt::Key_Return);
+        EXPECT_EQ(ctx.date, before);
+        ASSERT_EQ(sink.shown().size(), 1u);
+        EXPECT_NE(sink.shown()[0].text.find("«Дата»"), std::string::npos) << sink.shown()[0].text;
+        EXPECT_EQ(date->text(), QString::fromLatin1(typed));
+        EXPECT_TRUE(date->hasFocus());
+    }
 }
 
 TEST_F(GuiAppTest, ClosingWritesTheSettingsAndTheWindowPosition)
@@ -502,6 +524,73 @@ TEST_F(GuiFirmTest, CtrlQuoteRestoresThePreviousValueAndPicturesFollowPrecision)
     form->accept();
     EXPECT_EQ(ctx.pricePicture, "@n-_14.3");
     EXPECT_EQ(store->profile().read("Other", "Language"), "2");
+}
+
+// Keyboard only: Enter after editing "Предприятие" moves on instead of saving; the chief
+// password is typed, Enter, typed again in "Повтори:", Enter; Enter on through the form
+// saves it at the last entry; the next start logs in with it.
+TEST_F(GuiFirmTest, ChiefPasswordSetAndRepeatedWithEnterOpensTheNextStart)
+{
+    QLineEdit* name = form->entry("FIR:NAME");
+    name->setFocus();
+    name->end(false);
+    for (QChar c : QStringLiteral(" и К")) {
+        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(name, &down);
+    }
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(form->isVisible()) << "Enter in a field does not save";
+    EXPECT_EQ(QApplication::focusWidget(), form->entry("FIR:ADRESS"));
+    EXPECT_EQ(fileRecord().NAME.str(), "ООО Ромашка"_cp);
+
+    QLineEdit* chief = form->entry("FIR:PASSWORD");
+    chief->setFocus();
+    chief->selectAll();
+    QTest::keyClicks(chief, "secret");
+    QTest::keyClick(chief, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), form->chiefRepeat()) << "Enter in \"Шеф:\" goes to \"Повтори:\"";
+    QTest::keyClicks(form->chiefRepeat(), "secret");
+    QTest::keyClick(form->chiefRepeat(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), form->entry("FIR:PASSWORD0"));
+    EXPECT_TRUE(sink.shown().empty());
+    for (int i = 0; i < 20 && form->isVisible(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(form->isVisible()) << "Enter in the last entry is OK";
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_TRUE(sink.shown().empty());
+    EXPECT_EQ(fileRecord().PASSWORD.str(), "secret");
+    EXPECT_EQ(fileRecord().NAME.str(), "ООО Ромашка и К"_cp);
+
+    // The next start: the old password no longer opens, the new one does.
+    window.reset();
+    frame.reset();
+    form.reset();
+    editor.reset();
+    auto login = [&](const char* typed) {
+        store.reset();
+        return start([typed](ui::StartWindow& w) {
+            QTest::keyClicks(w.passwordEntry(), typed);
+            QTest::keyClick(w.passwordEntry(), Qt::Key_Return);
+        });
+    };
+    EXPECT_EQ(login("boss"), ExitNoLogin);
+    EXPECT_EQ(login("secret"), ExitNormal);
+}
+
+// Esc with a change asks message 33; No drops the change, nothing is written.
+TEST_F(GuiFirmTest, EscWithAChangeAsksBeforeDroppingIt)
+{
+    QLineEdit* name = form->entry("FIR:NAME");
+    name->setFocus();
+    QTest::keyClicks(name, "X");
+    sink.script({store::Button::Cancel, store::Button::No});
+    QTest::keyClick(name, Qt::Key_Escape);
+    ASSERT_EQ(sink.codes(), std::vector<int>{33});
+    EXPECT_TRUE(form->isVisible());
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_EQ(sink.codes(), (std::vector<int>{33, 33}));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(fileRecord().NAME.str(), "ООО Ромашка"_cp);
 }
 
 } // namespace zolvar::app::test

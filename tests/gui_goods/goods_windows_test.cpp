@@ -2,7 +2,8 @@
 // markup, opened again, a stock row taken from it, marked, and every mark cleared again.
 //
 // With ZOLVAR_SCREENSHOTS set to a directory the test also saves pictures of the catalogue,
-// the card form and the stock list there (docs/screenshots are made this way).
+// the card form, the stock row form and the stock list there (docs/screenshots are made this
+// way).
 
 #include "goods/ui/card_windows.h"
 #include "goods/ui/goods_session.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include "support_gui/modal.h"
@@ -190,6 +192,7 @@ TEST_F(GoodsWindowsTest, CardWithMarkupThenAStockRowFromItMarkedAndCleared)
             EXPECT_EQ(textOf(form, "VIN:DATE"), QStringLiteral("1"));
             type(form, "VIN:CALC", QStringLiteral("5"));
             EXPECT_EQ(textOf(form, "VIN:SUMMA1"), QStringLiteral("90.50"));
+            shoot(form, "goods_stock_row_form.png");
             click(form, "ok");
         });
         list->insertButton()->click();
@@ -398,6 +401,163 @@ TEST_F(GoodsWindowsTest, CountOnACardWithoutPurchasePriceKeepsTheFactorsAndOpens
     EXPECT_EQ(store->profile().read("Other", "ROUND"), "0.5");
     EXPECT_EQ(store->profile().read("Other", "Valut"), ""); // no rate at all: the lookup found none
     EXPECT_EQ(ctx.Curs, 0);
+}
+
+} // namespace
+} // namespace zolvar::goods::ui::test
+
+namespace zolvar::goods::ui::test {
+namespace {
+
+/** Keyboard input needs the window active (the offscreen platform does not activate a
+ *  modal window by itself). */
+void activate(QWidget* form)
+{
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+}
+
+/** Type text as key presses (QTest::keyClicks knows only ASCII). */
+void typeKeys(QWidget* w, const QString& text)
+{
+    for (QChar c : text) {
+        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &down);
+        QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &up);
+    }
+}
+
+/** Enter on the focused entry until `field` has the focus (at most 15 times). */
+QWidget* enterTo(QWidget* form, const char* field)
+{
+    for (int i = 0; i < 15; ++i) {
+        QWidget* f = QApplication::focusWidget();
+        if (f && f == entry(form, field))
+            return f;
+        if (!f)
+            return nullptr;
+        QTest::keyClick(f, Qt::Key_Return);
+    }
+    return nullptr;
+}
+
+// Keyboard only: Enter moves from entry to entry; "abc" in a price is refused where it is
+// typed, naming the field, and stays as typed; the last entry's Enter is OK; a code that is
+// already taken brings message 24 and the cursor back to "Код".
+TEST_F(GoodsWindowsTest, CardByKeyboardRefusesBadPriceAndReturnsToTheCodeOnADuplicate)
+{
+    onModal("GoodsCatalogue", [&](QWidget* w) {
+        auto* list = static_cast<ListWindow*>(w);
+        onModal("CardForm", [&](QWidget* form) {
+            activate(form);
+            typeKeys(QApplication::focusWidget(), QStringLiteral("Молоко"));
+            QWidget* price = enterTo(form, "ASS:PRICE");
+            ASSERT_NE(price, nullptr);
+            QTest::keyClicks(price, "abc");
+            sink.clear();
+            QTest::keyClick(price, Qt::Key_Return);
+            ASSERT_EQ(sink.shown().size(), 1u);
+            EXPECT_NE(sink.shown()[0].text.find("«Цена закупочная»"), std::string::npos) << sink.shown()[0].text;
+            EXPECT_NE(sink.shown()[0].text.find("число"), std::string::npos) << sink.shown()[0].text;
+            EXPECT_EQ(QApplication::focusWidget(), price) << "the cursor stays in the price";
+            EXPECT_EQ(textOf(form, "ASS:PRICE"), QStringLiteral("abc")) << "nothing typed is lost";
+            QTest::keyClick(price, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(price, "10.01");
+            QTest::keyClick(price, Qt::Key_Return);
+            EXPECT_EQ(QApplication::focusWidget(), entry(form, "ASS:PRICE1"));
+            // Enter on to the last entry, whose Enter is OK.
+            for (int i = 0; i < 15 && form->isVisible(); ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_FALSE(form->isVisible());
+        });
+        list->insertButton()->click();
+        ASSERT_EQ(list->model()->rowCount(), 1);
+
+        onModal("CardForm", [&](QWidget* form) {
+            activate(form);
+            QWidget* name = QApplication::focusWidget();
+            typeKeys(name, QStringLiteral("Кефир"));
+            QTest::keyClick(name, Qt::Key_Backtab, Qt::ShiftModifier);
+            QWidget* code = QApplication::focusWidget();
+            ASSERT_EQ(code, entry(form, "ASS:ASSID"));
+            QTest::keyClick(code, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(code, "1");
+            QTest::keyClick(code, Qt::Key_Tab);
+            sink.clear();
+            click(form, "ok");
+            ASSERT_EQ(sink.codes(), std::vector<int>{24});
+            EXPECT_NE(sink.shown()[0].text.find("ID товара"), std::string::npos);
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), entry(form, "ASS:ASSID")) << "back on Код";
+            EXPECT_EQ(textOf(form, "ASS:NAME"), QStringLiteral("Кефир"));
+            QTest::keyClick(code, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(code, "7");
+            click(form, "ok");
+            EXPECT_FALSE(form->isVisible());
+        });
+        list->insertButton()->click();
+        EXPECT_EQ(list->model()->rowCount(), 2);
+        list->closeButton()->click();
+    });
+    openGoodsCatalogue(*session, nullptr);
+    auto& t = store->open<store::ASSORT>();
+    EXPECT_EQ(t.file().records(), 2);
+}
+
+// A retail price the markup makes too wide for its picture shows as "####"; OK refuses it
+// naming "Цена реализации", never the "####", and writes nothing.
+TEST_F(GoodsWindowsTest, DerivedPriceTooWideIsNamedAtOk)
+{
+    ctx.Markup = true;
+    onModal("GoodsCatalogue", [&](QWidget* w) {
+        auto* list = static_cast<ListWindow*>(w);
+        onModal("CardForm", [&](QWidget* form) {
+            type(form, "ASS:NAME", QStringLiteral("Золото"));
+            type(form, "ASS:PRICE", QStringLiteral("999999999.99"));
+            EXPECT_TRUE(textOf(form, "ASS:PRICE1").startsWith(QStringLiteral("###")));
+            sink.clear();
+            click(form, "ok");
+            EXPECT_TRUE(form->isVisible());
+            if (!sink.shown().empty()) {
+                EXPECT_NE(sink.shown()[0].text.find("«Цена реализации»"), std::string::npos) << sink.shown()[0].text;
+                EXPECT_EQ(sink.shown()[0].text.find('#'), std::string::npos) << sink.shown()[0].text;
+            }
+            EXPECT_EQ(sink.shown().size(), 1u);
+            sink.script({store::Button::No});
+            click(form, "cancel");
+        });
+        list->insertButton()->click();
+        EXPECT_EQ(list->model()->rowCount(), 0);
+        list->closeButton()->click();
+    });
+    openGoodsCatalogue(*session, nullptr);
+}
+
+// Esc on a form with something typed asks message 33 first; Cancel there keeps the form and
+// what was typed, No drops it.
+TEST_F(GoodsWindowsTest, EscOnANewStockRowAsksBeforeDroppingWhatWasTyped)
+{
+    onModal("StockList", [&](QWidget* w) {
+        auto* list = static_cast<ListWindow*>(w);
+        onModal("StockRowForm", [&](QWidget* form) {
+            activate(form);
+            typeKeys(QApplication::focusWidget(), QStringLiteral("Хлеб"));
+            sink.script({store::Button::Cancel, store::Button::No});
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            EXPECT_EQ(sink.codes(), std::vector<int>{33});
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(textOf(form, "VIN:NAME"), QStringLiteral("Хлеб"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            EXPECT_EQ(sink.codes(), (std::vector<int>{33, 33}));
+            EXPECT_FALSE(form->isVisible());
+        });
+        list->insertButton()->click();
+        EXPECT_EQ(list->model()->rowCount(), 0);
+        list->closeButton()->click();
+    });
+    openStockList(*session, nullptr);
+    EXPECT_TRUE(stockRows().empty());
 }
 
 } // namespace

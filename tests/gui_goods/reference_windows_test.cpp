@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include "support_gui/modal.h"
@@ -135,6 +136,48 @@ TEST_F(ReferenceWindowsTest, RateFormNamesFixedLettersAndKeepsATypedName)
         list->closeButton()->click();
     });
     openCurrencyRates(*session, nullptr);
+}
+
+// Bad input in the rate form is refused where it is typed: an impossible date or letters in
+// the rate name the field and what it takes, the cursor stays and the text is kept.
+TEST_F(ReferenceWindowsTest, RateFormRefusesAnImpossibleDateAndLettersWhereTyped)
+{
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"VAL:DATE", "31.02.2026", "«Дата»"},
+        {"VAL:DATE", "abc", "«Дата»"},
+        {"VAL:CURS", "abc", "«Курс»"},
+        {"VAL:CURS", "99999999999", "«Курс»"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        sink.clear();
+        onModal("RateForm", [&](QWidget* form) {
+            form->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+            PictureEdit* e = entry(form, c.field);
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, c.typed);
+            QTest::keyClick(e, Qt::Key_Return);
+            EXPECT_EQ(QApplication::focusWidget(), e) << "the cursor stays in the field";
+            EXPECT_EQ(e->text(), QString::fromLatin1(c.typed)) << "what was typed stays";
+            static_cast<FormWindow*>(form)->okButton()->click(); // refused again at OK
+            EXPECT_TRUE(form->isVisible());
+            sink.script({store::Button::No});
+            static_cast<FormWindow*>(form)->cancelButton()->click();
+        });
+        store->open<store::VALUTA>().clearBuffer();
+        EXPECT_EQ(runRateForm(*session, nullptr, Request::Insert), Response::Cancelled);
+        ASSERT_GE(sink.shown().size(), 2u);
+        EXPECT_NE(sink.shown()[0].text.find(c.named), std::string::npos) << sink.shown()[0].text;
+        EXPECT_NE(sink.shown()[0].text.find(c.typed), std::string::npos) << sink.shown()[0].text;
+        EXPECT_EQ(store->open<store::VALUTA>().file().records(), 0);
+    }
 }
 
 TEST_F(ReferenceWindowsTest, PriceListGroupEntryTakesTheChosenGoodsGroupAndNothingElse)

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTableView>
 
 #include <spawn.h>
@@ -133,11 +134,14 @@ TEST_F(FormTest, AnEntryThatDoesNotReadKeepsTheFormOpenAndWritesNothing)
         form.okButton()->click();
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(form.focusWidget(), form.field("NKA:SUMMA_I"));
+        EXPECT_EQ(form.field("NKA:SUMMA_I")->text(), QStringLiteral("12abc")) << "what was typed stays";
         sink.script({Button::No});
         form.cancelButton()->click();
     });
     EXPECT_EQ(accounts->file().records(), 0);
-    EXPECT_EQ(sink.codes(), std::vector<int>{33});
+    ASSERT_EQ(sink.codes(), (std::vector<int>{0, 33}));
+    // The refusal names the field and what it takes, not just "wrong value".
+    EXPECT_EQ(sink.shown()[0].text, "Поле «Приход» не принимает «12abc».|Введите число от -999999999.99 до 9999999999.99.");
 }
 
 TEST_F(FormTest, CancelOnAChangedRecordAsksAndEachAnswerDoesWhatItSays)
@@ -323,7 +327,7 @@ TEST_F(FormTest, EnterMovesToTheNextFieldAndPromptsAreBuddies)
     EXPECT_EQ(f->focusWidget(), f->field("NKA:NAME"));
     press(f->field("NKA:NAME"), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(f->focusWidget(), f->field("NKA:SUMMA_I"));
-    EXPECT_TRUE(f->isVisible()); // Enter never closes the form
+    EXPECT_TRUE(f->isVisible()); // Enter before the last field does not close the form
     const auto labels = f->findChildren<QLabel*>();
     int buddies = 0;
     for (QLabel* l : labels)
@@ -333,6 +337,56 @@ TEST_F(FormTest, EnterMovesToTheNextFieldAndPromptsAreBuddies)
     f->setFieldHidden("NKA:SUMMA_I", true);
     EXPECT_FALSE(f->field("NKA:SUMMA_I")->isVisibleTo(f.get()));
     f->hide();
+}
+
+// A form declared the way a document line will be: values that are not fields, a rule that
+// derives a field from them when they are accepted, bad input refused naming the field, and
+// Enter in the last entry as OK.
+TEST_F(FormTest, ValuesAndAcceptRulesDeriveAFieldAndEnterInTheLastEntryIsOk)
+{
+    accounts->clearBuffer();
+    double quantity = 0;
+    double price = 0;
+    FormWindow f(*store, *accounts, Request::Insert);
+    f.addField("NKA:NUMBER", "&Номер:", "n_6");
+    PictureEdit* name = f.addField("NKA:NAME", "&Название:");
+    ValueEdit* qty = f.addValue("&Количество:", "n_10.3", &quantity);
+    ValueEdit* pr = f.addValue("&Цена:", "n_12.2", &price);
+    PictureEdit* sum = f.addField("NKA:SUMMA_I", "&Приход:", "n-_13.2");
+    const auto rule = [&] { accounts->rec().SUMMA_I = quantity * price; };
+    f.onAccepted(qty, rule);
+    f.onAccepted(pr, rule);
+    const Response r = runForm(f, [&](FormWindow& form) {
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.field("NKA:NUMBER")->setText("5");
+        name->setText("Склад");
+        qty->setFocus();
+        qty->setText("3");
+        press(qty, Qt::Key_Return);
+        EXPECT_EQ(form.focusWidget(), pr);
+        pr->setText("abc");
+        press(pr, Qt::Key_Return);
+        EXPECT_EQ(form.focusWidget(), pr) << "refused where it is typed";
+        EXPECT_EQ(pr->text(), QStringLiteral("abc"));
+        if (!sink.shown().empty()) {
+            EXPECT_EQ(sink.shown()[0].text, "Поле «Цена» не принимает «abc».|Введите число от 0 до 999999999.99.");
+        }
+        pr->setText("2.50");
+        press(pr, Qt::Key_Return);
+        EXPECT_EQ(form.focusWidget(), sum);
+        EXPECT_EQ(sum->text(), QStringLiteral("7.50")) << "the rule ran when the price was accepted";
+        press(sum, Qt::Key_Return); // the last entry: OK
+        if (form.isVisible())
+            form.reject();
+    });
+    EXPECT_EQ(r, Response::Completed);
+    EXPECT_EQ(sink.codes(), std::vector<int>{0});
+    EXPECT_EQ(quantity, 3);
+    EXPECT_EQ(price, 2.5);
+    NKASSA saved;
+    ASSERT_TRUE(findAccount(5, saved));
+    EXPECT_EQ(saved.SUMMA_I, 7.5);
 }
 
 TEST_F(FormTest, AListAndItsFormTogether)

@@ -4,6 +4,8 @@
 // working year 2008 and a short retry time for locked files.
 
 #include "platform/codepage.h"
+#include "platform/isam/collation.h"
+#include "platform/isam/record_sum.h"
 #include "store/data_store.h"
 #include "support/test_support.h"
 
@@ -24,6 +26,34 @@ inline void rawSql(const std::filesystem::path& file, const std::string& sql)
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     char* err = nullptr;
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    const std::string why = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << why;
+}
+
+/** Run SQL on a table file as a tool that writes valid records behind the keys' back would:
+ *  afterwards every record's checksum is computed again, so what the test looks at is the
+ *  edit itself, not a checksum the plain tool could not write. */
+inline void rawSqlResummed(const std::filesystem::path& file, const std::string& table, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    platform::isam::registerCollations(db);
+    platform::isam::registerSumFunction(db);
+    std::string columns;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, ("PRAGMA table_info(" + table + ")").c_str(), -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        if (name != "_id" && name != "_ver" && name != "_sum")
+            columns += ", \"" + name + "\"";
+    }
+    sqlite3_finalize(s);
+    const std::string all = sql + "; UPDATE " + table + " SET _ver = COALESCE(_ver, 1); UPDATE " + table +
+                            " SET _sum = " + platform::isam::kSumFunction + "(_id, _ver" + columns + ")";
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, all.c_str(), nullptr, nullptr, &err);
     const std::string why = err ? err : "";
     sqlite3_free(err);
     sqlite3_close(db);

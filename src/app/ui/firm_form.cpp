@@ -1,6 +1,7 @@
 #include "app/ui/firm_form.h"
 
 #include "platform/codepage.h"
+#include "widgets/form_keys.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -215,6 +216,22 @@ FirmForm::FirmForm(FirmEditor& editor, store::MessageSink& messages, QWidget* pa
     connect(buttons, &QDialogButtonBox::accepted, this, &FirmForm::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &FirmForm::reject);
 
+    // Enter moves from entry to entry, as in every form: a password is typed, Enter, and
+    // typed again in "Повтори:"; only Enter in the last entry (or the OK button) saves.
+    auto* keys = m_keys = new widgets::FormKeys(this, [this] { accept(); });
+    for (const Requisite& r : kRequisites)
+        keys->addEntry(m_entries[r.field]);
+    for (QWidget* w : {static_cast<QWidget*>(chief), static_cast<QWidget*>(m_chiefRepeat),
+                       static_cast<QWidget*>(storekeeper), static_cast<QWidget*>(m_storekeeperRepeat),
+                       static_cast<QWidget*>(m_currency)})
+        keys->addEntry(w);
+    for (QSpinBox* b : m_precision)
+        keys->addEntry(b);
+    keys->onDitto([this](QWidget* w) {
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && e->objectName().startsWith(QLatin1String("FIR:")))
+            restorePrevious(e);
+    });
+
     auto* right = new QVBoxLayout;
     right->addWidget(passwords);
     right->addWidget(flags);
@@ -227,6 +244,23 @@ FirmForm::FirmForm(FirmEditor& editor, store::MessageSink& messages, QWidget* pa
     all->addWidget(buttons);
 
     load();
+    m_keys->markClean();
+}
+
+void FirmForm::reject()
+{
+    // Esc or Cancel with something typed: ask before dropping it, as every form does.
+    bool flagsChanged = false;
+    for (int i = 0; i < 7; ++i)
+        flagsChanged = flagsChanged || m_flags[i]->isChecked() != m_editor.flags.*kFlagMembers[i];
+    if (m_keys->edited() || flagsChanged || m_russian->isChecked() != (m_editor.preferences.language == 1)) {
+        switch (m_messages.show(store::standardMessage(33))) {
+        case store::Button::Yes: accept(); return;
+        case store::Button::No: break;
+        default: return; // back to the form
+        }
+    }
+    QDialog::reject();
 }
 
 QLineEdit* FirmForm::addEntry(QGridLayout* grid, int row, const char* field, const QString& prompt, const QString& tip)

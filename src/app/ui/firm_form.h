@@ -18,6 +18,10 @@ class QLineEdit;
 class QRadioButton;
 class QSpinBox;
 
+namespace zolvar::widgets {
+class FormKeys;
+}
+
 namespace zolvar::app::ui {
 
 class FirmForm : public QDialog {
@@ -40,6 +44,9 @@ public:
 
     /** OK: save and close when the save went through. */
     void accept() override;
+    /** Esc / Cancel: with something changed, message 33 first (Yes saves, No drops, Cancel
+     *  stays). */
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +64,7 @@ private:
     FirmEditor& m_editor;
     store::MessageSink& m_messages;
     std::map<std::string, QLineEdit*> m_entries;
+    widgets::FormKeys* m_keys = nullptr;
     QLineEdit* m_chiefRepeat = nullptr;
     QLineEdit* m_storekeeperRepeat = nullptr;
     QCheckBox* m_flags[7] = {};

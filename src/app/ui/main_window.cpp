@@ -10,6 +10,7 @@
 #include "runtime/date.h"
 #include "runtime/picture.h"
 #include "widgets/calendar_window.h"
+#include "widgets/field_check.h"
 #include "widgets/keypad_decimal.h"
 #include "widgets/message_box.h"
 #include "widgets/window_position.h"
@@ -389,23 +390,18 @@ void MainWindow::showContext()
 
 void MainWindow::dateEntered()
 {
-    // The message box takes the focus from the entry, which ends its editing once more.
-    if (m_dateRefusing)
-        return;
     const runtime::Picture picture(kDatePicture);
-    const QString text = m_date->text().trimmed();
-    const auto typed = picture.parse(cp::fromUtf8(text.toStdString()));
+    const auto typed = picture.parse(cp::fromUtf8(m_date->text().toStdString()));
     if (!typed) {
-        // A day that does not exist (31.02.2026) or no date at all: said, and left as typed
-        // to be corrected, rather than silently replaced by today.
-        m_dateRefusing = true;
-        error("|Дата: \"" + text.toStdString() + "\" - такой даты нет.|Введите дату в виде дд.мм.гггг.");
-        m_dateRefusing = false;
-        m_date->setFocus();
-        m_date->selectAll();
+        // "31.02.2026" or "abc": refused where it is typed, not silently made today.
+        if (m_refusingDate)
+            return;
+        m_refusingDate = true;
+        widgets::refuse(m_messages, m_date, QStringLiteral("Дата"), widgets::pictureTakes(picture));
+        m_refusingDate = false;
         return;
     }
-    const std::int32_t wanted = static_cast<std::int32_t>(*typed);
+    const std::int32_t wanted = typed ? static_cast<std::int32_t>(*typed) : 0;
     const std::int32_t now = m_frame.acceptWorkingDate(wanted);
     showContext();
     if (now != wanted) {

@@ -97,6 +97,7 @@ private:
     MainFrame& m_frame;
     WorkingContext& m_ctx;
     store::MessageSink& m_messages;
+    bool m_refusingDate = false;
     std::vector<std::filesystem::path> m_programDirs;
     widgets::ActionRegistry m_commands;
     std::map<QString, QAction*> m_toolbar;
@@ -104,7 +105,6 @@ private:
     QLabel* m_accountName = nullptr;
     QLabel* m_groupName = nullptr;
     QLineEdit* m_date = nullptr;
-    bool m_dateRefusing = false; ///< the refusal of a date is on the screen
     QSpinBox* m_geometry[4] = {};
     QDoubleSpinBox* m_nds = nullptr;
     QLineEdit* m_device = nullptr;

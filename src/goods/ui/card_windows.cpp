@@ -164,30 +164,29 @@ public:
         connect(m_round2, &QCheckBox::toggled, this, [this](bool on) { m_s.ctx.RoundPrice2 = on; });
         connect(groupButton, &QPushButton::clicked, this, [this] {
             storeAll(false);
-            if (openPickList(m_s, this, kListGoodsGroups) == Response::Completed)
-                m_e.chooseGroup(m_s.store.table<store::LSTTYPES>().rec().NAME.view());
+            if (const auto group = pickListEntry(m_s, this, kListGoodsGroups))
+                m_e.chooseGroup(group->NAME.view());
             load();
         });
         connect(vatButton, &QPushButton::clicked, this, [this] {
             storeAll(false);
-            if (openVatList(m_s, this) == Response::Completed)
-                m_e.chooseVat(m_s.store.table<store::NDS>().rec());
+            if (const auto vat = pickVat(m_s, this))
+                m_e.chooseVat(*vat);
             load();
         });
         connect(chooseCurrency, &QPushButton::clicked, this, [this] {
             storeAll(false);
-            if (openCurrencyRates(m_s, this) == Response::Completed)
-                m_e.chooseCurrency(m_s.store.table<store::VALUTA>().rec());
+            if (const auto rate = pickCurrencyRate(m_s, this))
+                m_e.chooseCurrency(*rate);
             load();
         });
         connect(ok, &QPushButton::clicked, this, [this] {
-            if (!storeAll(true))
-                return; // an entry that does not read stays as typed
-            if (m_e.save())
+            if (save())
                 QDialog::accept();
-            else
-                load(); // a refused save may have re-read the card another station changed
         });
+        m_fields.onOk([ok] { ok->click(); });
+        m_fields.titlesFrom(form);
+        m_fields.titlesFrom(fac);
         connect(cancel, &QPushButton::clicked, this, &CardForm::reject);
         m_fields.onDitto([this](int field) {
             storeAll(false);
@@ -195,16 +194,50 @@ public:
             load();
         });
         load();
+        m_fields.keys().markClean();
         m_name->setFocus();
     }
 
     void reject() override
     {
+        // Esc or Cancel with something typed: ask before dropping it, as every form does.
+        if (m_fields.keys().edited()) {
+            switch (m_s.store.message(33)) {
+            case store::Button::Yes:
+                if (save())
+                    QDialog::accept();
+                return;
+            case store::Button::No: break;
+            default: return; // back to the form
+            }
+        }
         m_e.cancel();
         QDialog::reject();
     }
 
 private:
+    /** OK: every entry read (the first that does not is named, the cursor left in it), the
+     *  card written through the record writer. After "Дубликат в ключе" the cursor goes to
+     *  the key's first field. */
+    bool save()
+    {
+        if (!storeAll(true))
+            return false;
+        if (m_e.save())
+            return true;
+        load(); // a refused save may have re-read the card another station changed
+        if (m_e.lastWrite().status == store::WriteStatus::Duplicate) {
+            const int field = store::RecordWriter(m_s.store, m_s.store.table<store::ASSORT>())
+                                  .keyFirstField(m_e.lastWrite().key);
+            for (PictureEdit* f : {m_code, m_name, m_state, m_group, m_price, m_price1, m_price2})
+                if (field >= 0 && &f->field() == &store::ASSORT::layout().fields[static_cast<std::size_t>(field)]) {
+                    f->setFocus();
+                    f->selectAll();
+                }
+        }
+        return false;
+    }
+
     void apply(void (CardEditor::*rule)())
     {
         storeAll(false);
@@ -340,23 +373,25 @@ void openPricingSettings(GoodsSession& s, QWidget* parent)
         curs->setText(QString::fromStdString(runtime::formatPicture(s.ctx.Curs, "n_10.3")).trimmed());
     };
     auto take = [&] {
-        for (auto [edit, target] : {std::pair{ctorg, &s.ctx.CTorg}, std::pair{copt, &s.ctx.COpt},
-                                    std::pair{round, &s.ctx.Round}}) {
-            if (auto v = edit->value())
-                *target = *v;
-            else {
-                notifyError(s.store.messages(), QStringLiteral("Недопустимое число: %1").arg(edit->text()));
-                edit->setFocus();
-                return false;
-            }
+        struct Entry {
+            ValueEdit* edit;
+            double* target;
+            const char* title;
+        };
+        for (const Entry& e : {Entry{ctorg, &s.ctx.CTorg, "Торговая надбавка"}, Entry{copt, &s.ctx.COpt, "Оптовая скидка"},
+                               Entry{round, &s.ctx.Round, "Округлить до"}}) {
+            if (auto v = e.edit->value())
+                *e.target = *v;
+            else
+                return widgets::refuse(s.store.messages(), e.edit, QString::fromUtf8(e.title), e.edit->takes());
         }
         return true;
     };
     QObject::connect(choose, &QPushButton::clicked, &w, [&] {
         if (!take())
             return;
-        if (openCurrencyRates(s, &w) == Response::Completed)
-            takeRate(s.ctx, s.store.table<store::VALUTA>().rec());
+        if (const auto rate = pickCurrencyRate(s, &w))
+            takeRate(s.ctx, *rate);
         show();
     });
     QObject::connect(exit, &QPushButton::clicked, &w, [&] {
@@ -370,7 +405,7 @@ void openPricingSettings(GoodsSession& s, QWidget* parent)
     w.exec();
 }
 
-Response openGoodsCatalogue(GoodsSession& s, QWidget* parent, Request request)
+Response openGoodsCatalogue(GoodsSession& s, QWidget* parent, Request request, std::optional<store::ASSORT>* chosen)
 {
     auto& t = s.store.open<store::ASSORT>();
     ListWindow w(s.store, t, parent);
@@ -483,7 +518,16 @@ Response openGoodsCatalogue(GoodsSession& s, QWidget* parent, Request request)
     w.setRequest(request);
     w.resize(760, 480);
     w.exec();
+    if (chosen)
+        *chosen = w.chosen<store::ASSORT>();
     return w.response();
+}
+
+std::optional<store::ASSORT> pickCard(GoodsSession& s, QWidget* parent)
+{
+    std::optional<store::ASSORT> chosen;
+    openGoodsCatalogue(s, parent, Request::Select, &chosen);
+    return chosen;
 }
 
 } // namespace zolvar::goods::ui

@@ -5,6 +5,9 @@
 
 #include "goods/ui/goods_session.h"
 #include "runtime/request.h"
+#include "store/catalogue.h"
+
+#include <optional>
 
 class QWidget;
 
@@ -15,9 +18,12 @@ using runtime::Response;
 
 /**
  * "Карточки на товар" (main menu "Новый  товар"). In select mode (from the stock row form and
- * the receipt line form) a Completed response leaves the chosen card in the ASSORT buffer.
+ * the receipt line form) the chosen card comes back by value through `chosen`.
  */
-Response openGoodsCatalogue(GoodsSession& session, QWidget* parent, Request request = Request::None);
+Response openGoodsCatalogue(GoodsSession& session, QWidget* parent, Request request = Request::None,
+                            std::optional<store::ASSORT>* chosen = nullptr);
+/** The catalogue in select mode: the chosen card by value, nullopt when none was chosen. */
+std::optional<store::ASSORT> pickCard(GoodsSession& session, QWidget* parent);
 
 /** The card form over the ASSORT buffer (for Change/Delete the file's current record);
  *  `duplicateSource` fills a new card ("Дубль"). */

@@ -1,11 +1,7 @@
 #include "goods/ui/form_support.h"
 
-#include "widgets/form_window.h"
-#include "widgets/message_box.h"
-
 #include <QDialog>
 #include <QFormLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -13,17 +9,15 @@ namespace zolvar::goods::ui {
 
 using widgets::PictureEdit;
 
-void notifyError(store::MessageSink& messages, const QString& text)
+FormFields::FormFields(QDialog* form, store::MessageSink& messages)
+    : QObject(form), m_form(form), m_messages(messages), m_keys(new widgets::FormKeys(form, {}))
 {
-    store::Message m;
-    m.text = text.toStdString();
-    m.caption = "Ошибка";
-    m.buttons = {store::Button::Ok};
-    m.icon = store::Icon::Exclamation;
-    messages.show(m);
+    m_keys->onDitto([this](QWidget* w) {
+        const auto it = m_ids.find(w);
+        if (it != m_ids.end() && m_ditto)
+            m_ditto(it->second);
+    });
 }
-
-FormFields::FormFields(QDialog* form, store::MessageSink& messages) : QObject(form), m_form(form), m_messages(messages) {}
 
 PictureEdit* FormFields::field(const platform::RecordLayout& layout, std::string_view name, std::string_view picture,
                                int dittoId)
@@ -53,50 +47,52 @@ ValueEdit* FormFields::value(std::string_view picture, int dittoId)
 void FormFields::remember(QWidget* widget, int dittoId)
 {
     m_ids[widget] = dittoId;
-    widget->installEventFilter(this);
+    m_keys->addEntry(widget, [this, widget] { return check(widget); });
+}
+
+void FormFields::titlesFrom(QFormLayout* layout)
+{
+    for (int row = 0; row < layout->rowCount(); ++row) {
+        QLayoutItem* labelItem = layout->itemAt(row, QFormLayout::LabelRole);
+        QLayoutItem* fieldItem = layout->itemAt(row, QFormLayout::FieldRole);
+        auto* label = labelItem ? qobject_cast<QLabel*>(labelItem->widget()) : nullptr;
+        if (!label || !fieldItem || !fieldItem->widget())
+            continue;
+        const QString title = widgets::fieldTitleOf(label->text());
+        QWidget* w = fieldItem->widget();
+        if (m_ids.count(w))
+            m_titles[w] = title;
+        // A row of an entry with its buttons: the entry is named by the row's prompt.
+        for (QObject* child : w->children())
+            if (m_ids.count(child) && qobject_cast<QLineEdit*>(child))
+                m_titles[child] = title;
+    }
+}
+
+bool FormFields::check(QWidget* entry)
+{
+    if (auto* p = qobject_cast<PictureEdit*>(entry))
+        return p->isReadOnly() || !p->isEnabled() || p->readable() ? true : refuse(entry);
+    if (auto* v = qobject_cast<ValueEdit*>(entry))
+        return v->value() ? true : refuse(entry);
+    return true;
 }
 
 bool FormFields::refuse(QWidget* entry)
 {
-    QString prompt;
-    if (auto* layout = qobject_cast<QFormLayout*>(entry->parentWidget() ? entry->parentWidget()->layout() : nullptr)) {
-        if (auto* label = qobject_cast<QLabel*>(layout->labelForField(entry)))
-            prompt = label->text();
+    const auto it = m_titles.find(entry);
+    const QString title = it != m_titles.end() ? it->second : QString();
+    QString takes;
+    bool overflow = false;
+    if (auto* p = qobject_cast<PictureEdit*>(entry)) {
+        takes = p->takes();
+        overflow = p->overflowed();
+    } else if (auto* v = qobject_cast<ValueEdit*>(entry)) {
+        takes = v->takes();
     }
-    auto* edit = qobject_cast<QLineEdit*>(entry);
-    notifyError(m_messages, QStringLiteral("Недопустимое значение%1: \"%2\"|Повторите ввод!")
-                                       .arg(prompt.isEmpty() ? QString() : QStringLiteral(" в поле ") + prompt)
-                                       .arg(edit ? edit->text() : QString()));
-    entry->setFocus();
-    if (edit)
-        edit->selectAll();
-    return false;
-}
-
-bool FormFields::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (widgets::isDittoKey(*key)) {
-            const auto it = m_ids.find(watched);
-            if (it != m_ids.end() && m_ditto)
-                m_ditto(it->second);
-            return true;
-        }
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && qobject_cast<QLineEdit*>(watched)
-            && key->modifiers() == Qt::NoModifier) {
-            // Enter accepts the entry and moves on, as in every form of the program.
-            // (leaving the entry emits editingFinished, which accepts it)
-            QWidget* next = static_cast<QWidget*>(watched)->nextInFocusChain();
-            while (next && next != watched
-                   && !((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()))
-                next = next->nextInFocusChain();
-            if (next)
-                next->setFocus(Qt::TabFocusReason);
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
+    if (overflow)
+        return widgets::refuseOverflow(m_messages, entry, title, takes);
+    return widgets::refuse(m_messages, entry, title, takes);
 }
 
 } // namespace zolvar::goods::ui

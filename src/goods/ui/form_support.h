@@ -1,13 +1,16 @@
 #pragma once
 
 // What the goods forms add to plain widgets: entries made from a field of the record layout
-// or from a picture, the ditto key Ctrl+' mapped to the form's own field ids, Enter moving to
-// the next entry, and the notice for an entry that does not read.
+// or from a picture, each named by its prompt in messages, over the form keys every form
+// shares (widgets::FormKeys: Enter to the next entry and OK from the last, bad input refused
+// where it is typed, the ditto key Ctrl+' mapped to the form's own field ids).
 
-#include "goods/ui/value_edit.h"
 #include "platform/record_layout.h"
 #include "store/messages.h"
+#include "widgets/field_check.h"
+#include "widgets/form_keys.h"
 #include "widgets/picture_edit.h"
+#include "widgets/value_edit.h"
 
 #include <QObject>
 
@@ -16,14 +19,14 @@
 #include <string_view>
 
 class QDialog;
+class QFormLayout;
 class QLineEdit;
 class QWidget;
 
 namespace zolvar::goods::ui {
 
-/** A free-text error through the program's message sink: caption "Ошибка", OK; "|" starts a
- *  new line. (The sink is a message box in the program and a recording in tests.) */
-void notifyError(store::MessageSink& messages, const QString& text);
+using widgets::notifyError;
+using widgets::ValueEdit;
 
 class FormFields : public QObject {
 public:
@@ -56,19 +59,26 @@ public:
     }
     void remember(QWidget* widget, int dittoId);
 
+    /** Name every entry by the prompt of its row in `layout` (call once the rows are added). */
+    void titlesFrom(QFormLayout* layout);
     /** Called with the focused widget's id when the ditto key is pressed. */
     void onDitto(std::function<void(int)> handler) { m_ditto = std::move(handler); }
+    /** What Enter in the last entry does (the form's OK). */
+    void onOk(std::function<void()> ok) { m_keys->setOk(std::move(ok)); }
+    widgets::FormKeys& keys() { return *m_keys; }
 
-    /** Tell the user that an entry does not hold a value of its picture, focus it; false. */
+    /** Tell the user that an entry does not hold a value of its picture (naming the field and
+     *  what it takes; a computed "####" as a value too wide), focus it; false. */
     bool refuse(QWidget* entry);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    /** True when the entry reads (or is not a checked entry); otherwise refuse(). */
+    bool check(QWidget* entry);
 
 private:
     QDialog* m_form;
     store::MessageSink& m_messages;
+    widgets::FormKeys* m_keys;
     std::map<QObject*, int> m_ids;
+    std::map<QObject*, QString> m_titles;
     std::function<void(int)> m_ditto;
 };
 

@@ -42,8 +42,8 @@ public:
     {
         // Goods groups are list kind 4 of the pick lists; cancelling the choice means all groups.
         auto& s = session();
-        if (openPickList(s, &m_window, 4) == runtime::Response::Completed)
-            m_goods.Groups = m_store.table<store::LSTTYPES>().rec().NAME.view();
+        if (const auto group = pickListEntry(s, &m_window, 4))
+            m_goods.Groups = group->NAME.view();
         else
             m_goods.Groups = "";
         fromSession();

@@ -57,7 +57,8 @@ void makeCurrent(store::TableBase& t, const Position& p)
 
 } // namespace
 
-Response openPickList(GoodsSession& s, QWidget* parent, std::uint8_t kind, Request request)
+Response openPickList(GoodsSession& s, QWidget* parent, std::uint8_t kind, Request request,
+                      std::optional<store::LSTTYPES>* chosen)
 {
     auto& t = s.store.open<store::LSTTYPES>();
     s.ctx.Group_ID = kind;
@@ -72,10 +73,12 @@ Response openPickList(GoodsSession& s, QWidget* parent, std::uint8_t kind, Reque
     w.setForm([&](Request r) { return runListEntryForm(s, &w, r); });
     w.setRequest(request);
     w.exec();
+    if (chosen)
+        *chosen = w.chosen<store::LSTTYPES>();
     return w.response();
 }
 
-Response openGroupChoiceList(GoodsSession& s, QWidget* parent)
+Response openGroupChoiceList(GoodsSession& s, QWidget* parent, std::optional<store::LSTTYPES>* chosen)
 {
     auto& t = s.store.open<store::LSTTYPES>();
     ListWindow w(s.store, t, parent);
@@ -88,6 +91,8 @@ Response openGroupChoiceList(GoodsSession& s, QWidget* parent)
     w.setForm([&](Request r) { return runListEntryForm(s, &w, r); });
     w.setRequest(Request::Select);
     w.exec();
+    if (chosen)
+        *chosen = w.chosen<store::LSTTYPES>();
     return w.response();
 }
 
@@ -115,15 +120,15 @@ Response runListEntryForm(GoodsSession& s, QWidget* parent, Request request)
             const Position here = t.file().position();
             const bool hadRecord = request != Request::Insert;
             s.ctx.Group_ID = kListGoodsGroups;
-            const Response r = openGroupChoiceList(s, &form);
-            const runtime::FixedString<30> chosen = t.rec().NAME;
+            std::optional<store::LSTTYPES> chosen;
+            openGroupChoiceList(s, &form, &chosen);
             s.ctx.Group_ID = kListPriceGroups;
             if (hadRecord)
                 makeCurrent(t, here);
             std::memcpy(t.buffer(), kept.data(), size);
             t.rec().GROUP_ID = kListPriceGroups;
-            if (r == Response::Completed) {
-                t.rec().NAME = chosen;
+            if (chosen) {
+                t.rec().NAME = chosen->NAME;
                 form.field("LIS:NAME")->load(t.buffer());
             }
         });
@@ -133,7 +138,7 @@ Response runListEntryForm(GoodsSession& s, QWidget* parent, Request request)
 
 // ---- currency rates
 
-Response openCurrencyRates(GoodsSession& s, QWidget* parent, Request request)
+Response openCurrencyRates(GoodsSession& s, QWidget* parent, Request request, std::optional<store::VALUTA>* chosen)
 {
     auto& t = s.store.open<store::VALUTA>();
     ListWindow w(s.store, t, parent);
@@ -165,6 +170,8 @@ Response openCurrencyRates(GoodsSession& s, QWidget* parent, Request request)
     w.setForm([&](Request r) { return runRateForm(s, &w, r); });
     w.setRequest(request);
     w.exec();
+    if (chosen)
+        *chosen = w.chosen<store::VALUTA>();
     return w.response();
 }
 
@@ -219,7 +226,7 @@ Response runRateForm(GoodsSession& s, QWidget* parent, Request request)
 
 // ---- VAT
 
-Response openVatList(GoodsSession& s, QWidget* parent, Request request)
+Response openVatList(GoodsSession& s, QWidget* parent, Request request, std::optional<store::NDS>* chosen)
 {
     auto& t = s.store.open<store::NDS>();
     ListWindow w(s.store, t, parent);
@@ -233,6 +240,8 @@ Response openVatList(GoodsSession& s, QWidget* parent, Request request)
     w.setForm([&](Request r) { return runVatForm(s, &w, r); });
     w.setRequest(request);
     w.exec();
+    if (chosen)
+        *chosen = w.chosen<store::NDS>();
     return w.response();
 }
 
@@ -267,6 +276,27 @@ Response runVatForm(GoodsSession& s, QWidget* parent, Request request)
     });
     form.setValidateHook([refuse] { return !refuse(); });
     return form.run();
+}
+
+std::optional<store::LSTTYPES> pickListEntry(GoodsSession& s, QWidget* parent, std::uint8_t kind)
+{
+    std::optional<store::LSTTYPES> chosen;
+    openPickList(s, parent, kind, Request::Select, &chosen);
+    return chosen;
+}
+
+std::optional<store::VALUTA> pickCurrencyRate(GoodsSession& s, QWidget* parent)
+{
+    std::optional<store::VALUTA> chosen;
+    openCurrencyRates(s, parent, Request::Select, &chosen);
+    return chosen;
+}
+
+std::optional<store::NDS> pickVat(GoodsSession& s, QWidget* parent)
+{
+    std::optional<store::NDS> chosen;
+    openVatList(s, parent, Request::Select, &chosen);
+    return chosen;
 }
 
 } // namespace zolvar::goods::ui

@@ -10,6 +10,7 @@
 #include "goods/ui/form_support.h"
 #include "goods/ui/reference_windows.h"
 #include "platform/codepage.h"
+#include "widgets/form_window.h"
 #include "widgets/list_window.h"
 #include "widgets/progress_window.h"
 #include "widgets/window_position.h"
@@ -29,6 +30,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <map>
 #include <memory>
 
 namespace zolvar::goods::ui {
@@ -47,190 +49,136 @@ std::string bare(std::string picture)
     return picture;
 }
 
-class StockRowForm : public QDialog {
-public:
-    StockRowForm(GoodsSession& s, StockRowEditor& e, QWidget* parent)
-        : QDialog(parent), m_s(s), m_e(e), m_fields(this, s.store.messages())
-    {
-        setObjectName(QStringLiteral("StockRowForm"));
-        setWindowTitle(e.request() == Request::Insert ? QStringLiteral("Добавление новых данных")
-                                                      : QStringLiteral("Редактирование данных"));
-        const auto& layout = store::VINAP::layout();
-        const std::string price = s.pricePicture;
-        const std::string qty = s.quantityPicture;
-        auto* form = new QFormLayout;
-        auto add = [&](const char* prompt, std::string_view field, std::string_view pic, StockField id) {
-            PictureEdit* f = m_fields.field(layout, field, pic, id);
-            m_entries.push_back(f);
-            form->addRow(QString::fromUtf8(prompt), f);
-            return f;
-        };
-        add("Код:", "VIN:NUMBER", "n_13", StockField::Code);
-        add("Метка:", "VIN:DATE", "n_13", StockField::Mark);
-        m_name = m_fields.field(layout, "VIN:NAME", "s30", StockField::Name);
-        m_entries.push_back(m_name);
-        m_cardButton = button("...", "cardButton");
-        m_cardButton->setToolTip(QStringLiteral("выбрать из карточек на товар"));
-        m_cardButton->setVisible(e.offersCardFill());
-        form->addRow(QStringLiteral("Наименование:"), row({m_name, m_cardButton}));
-        PictureEdit* group = m_fields.field(layout, "VIN:SKLAD", "s25", StockField::Group);
-        m_entries.push_back(group);
-        auto* groupButton = button("...", "groupButton");
-        form->addRow(QStringLiteral("Группа товара:"), row({group, groupButton}));
-        add("Цена закупочная:", "VIN:PRICE", price, StockField::Price);
-        m_price1 = add("Цена реализации:", "VIN:PRICE1", price, StockField::Price1);
-        add("Цена реализ.опт.:", "VIN:CALC1", price, StockField::Wholesale);
-        m_calc = add("Кол-во(шт.):", "VIN:CALC", qty, StockField::Quantity);
-        add("Сумма закупочная:", "VIN:SUMMA", "n-_15.2", StockField::Summa);
-        add("Сумма реализации:", "VIN:SUMMA1", "n-_15.2", StockField::Summa1);
-        m_pack = m_fields.value("n_7.2", StockField::PackQty);
-        m_pack->setObjectName(QStringLiteral("packQty"));
-        m_pack->setReadPicture("n_15.2");
-        form->addRow(QStringLiteral("Кол-во в упаковке:"), m_pack);
-        m_unit = m_fields.text(5, StockField::Unit);
-        m_places = m_fields.text(5, StockField::PlacesUnit);
-        auto* unitLabel = new QLabel(QStringLiteral("Ед.изм.:"), this);
-        auto* placesLabel = new QLabel(QStringLiteral("Ед.изм.мест:"), this);
-        form->addRow(unitLabel, m_unit);
-        form->addRow(placesLabel, m_places);
-        for (QWidget* w : {static_cast<QWidget*>(m_unit), static_cast<QWidget*>(m_places),
-                           static_cast<QWidget*>(unitLabel), static_cast<QWidget*>(placesLabel)})
-            w->setVisible(s.unitsAllowed);
-        m_vat = new QLabel(this);
-        auto* vatButton = button("НДС", "vatButton");
-        vatButton->setToolTip(QStringLiteral("выбери НДС"));
-        form->addRow(QStringLiteral("НДС:"), row({m_vat, vatButton}));
-
-        auto* ok = button("&OK", "ok");
-        auto* cancel = button("&Отменить", "cancel");
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(ok);
-        buttons->addWidget(cancel);
-        auto* all = new QVBoxLayout(this);
-        all->addLayout(form);
-        all->addLayout(buttons);
-
-        // The sums follow the retail price and the quantity, never the purchase price alone.
-        connect(m_price1, &QLineEdit::editingFinished, this, [this] { accepted(m_price1, &StockRowEditor::acceptRetailPrice); });
-        connect(m_calc, &QLineEdit::editingFinished, this, [this] { accepted(m_calc, &StockRowEditor::acceptQuantity); });
-        connect(m_pack, &QLineEdit::editingFinished, this, [this] {
-            if (!m_loading && m_pack->value()) {
-                storeAll(false);
-                m_e.acceptPackCount();
-                load();
-            }
-        });
-        connect(m_cardButton, &QPushButton::clicked, this, [this] {
-            storeAll(false);
-            if (openGoodsCatalogue(m_s, this, Request::Select) == Response::Completed)
-                m_e.fillFromCard(m_s.store.table<store::ASSORT>().rec());
-            load();
-        });
-        connect(groupButton, &QPushButton::clicked, this, [this] {
-            storeAll(false);
-            if (openPickList(m_s, this, kListGoodsGroups) == Response::Completed)
-                m_e.chooseGroup(m_s.store.table<store::LSTTYPES>().rec().NAME.view());
-            load();
-        });
-        connect(vatButton, &QPushButton::clicked, this, [this] {
-            storeAll(false);
-            if (openVatList(m_s, this) == Response::Completed)
-                m_e.chooseVat(m_s.store.table<store::NDS>().rec());
-            load();
-        });
-        connect(ok, &QPushButton::clicked, this, [this] {
-            if (!storeAll(true))
-                return;
-            switch (m_e.save()) {
-            case StockSave::Saved: QDialog::accept(); break;
-            case StockSave::NeedsNameAndGroup: notifyError(m_s.store.messages(), qu(kNameAndGroupNotice)); break;
-            case StockSave::Failed: load(); break;
-            }
-        });
-        connect(cancel, &QPushButton::clicked, this, &StockRowForm::reject);
-        m_fields.onDitto([this](int field) {
-            storeAll(false);
-            m_e.applyDitto(static_cast<StockField>(field));
-            load();
-        });
-        load();
-        m_name->setFocus();
-    }
-
-    void reject() override
-    {
-        m_e.cancel();
-        QDialog::reject();
-    }
-
-private:
-    QPushButton* button(const char* text, const char* name)
-    {
-        auto* b = new QPushButton(QString::fromUtf8(text), this);
+/** The stock row form, declared on the window kit's form: the VINAP fields, the package
+ *  count and the units beside them, the rules of StockRowEditor run as entries are accepted,
+ *  and the editor's save, cancel and ditto. */
+Response runStockRowFormWindow(GoodsSession& s, StockRowEditor& e, QWidget* parent)
+{
+    auto& t = s.store.table<store::VINAP>();
+    FormWindow f(s.store, t, e.request() == Request::Insert ? Request::Insert : Request::Change, parent);
+    f.setObjectName(QStringLiteral("StockRowForm"));
+    f.setWindowTitle(e.request() == Request::Insert ? QStringLiteral("Добавление новых данных")
+                                                    : QStringLiteral("Редактирование данных"));
+    const std::string price = s.pricePicture;
+    const std::string qty = s.quantityPicture;
+    std::map<QWidget*, StockField> ids;
+    auto add = [&](const char* prompt, std::string_view field, std::string_view pic, StockField id) {
+        PictureEdit* entry = f.addField(field, QString::fromUtf8(prompt), pic);
+        entry->setObjectName(qu(field));
+        ids[entry] = id;
+        return entry;
+    };
+    add("Код:", "VIN:NUMBER", "n_13", StockField::Code);
+    add("Метка:", "VIN:DATE", "n_13", StockField::Mark);
+    f.setInitialFocus(add("Наименование:", "VIN:NAME", "s30", StockField::Name));
+    auto button = [&](const char* text, const char* name) {
+        auto* b = new QPushButton(QString::fromUtf8(text), &f);
         b->setObjectName(QString::fromUtf8(name));
         b->setAutoDefault(false);
+        if (std::string_view(text) == "...")
+            b->setMaximumWidth(32);
         return b;
+    };
+    auto* cardButton = button("...", "cardButton");
+    cardButton->setToolTip(QStringLiteral("выбрать из карточек на товар"));
+    f.addBeside("VIN:NAME", cardButton);
+    cardButton->setVisible(e.offersCardFill());
+    add("Группа товара:", "VIN:SKLAD", "s25", StockField::Group);
+    auto* groupButton = button("...", "groupButton");
+    f.addBeside("VIN:SKLAD", groupButton);
+    add("Цена закупочная:", "VIN:PRICE", price, StockField::Price);
+    PictureEdit* price1 = add("Цена реализации:", "VIN:PRICE1", price, StockField::Price1);
+    add("Цена реализ.опт.:", "VIN:CALC1", price, StockField::Wholesale);
+    PictureEdit* calc = add("Кол-во(шт.):", "VIN:CALC", qty, StockField::Quantity);
+    add("Сумма закупочная:", "VIN:SUMMA", "n-_15.2", StockField::Summa);
+    add("Сумма реализации:", "VIN:SUMMA1", "n-_15.2", StockField::Summa1);
+    ValueEdit* pack = f.addValue(QStringLiteral("Кол-во в упаковке:"), "n_7.2", &e.packQty);
+    pack->setObjectName(QStringLiteral("packQty"));
+    pack->setReadPicture("n_15.2");
+    ids[pack] = StockField::PackQty;
+    auto* unit = new QLineEdit(&f);
+    auto* places = new QLineEdit(&f);
+    unit->setMaxLength(5);
+    places->setMaxLength(5);
+    ids[unit] = StockField::Unit;
+    ids[places] = StockField::PlacesUnit;
+    f.addRow(QStringLiteral("Ед.изм.:"), unit);
+    f.addRow(QStringLiteral("Ед.изм.мест:"), places);
+    if (!s.unitsAllowed) {
+        f.setRowHidden(unit, true);
+        f.setRowHidden(places, true);
     }
-    QWidget* row(std::initializer_list<QWidget*> widgets)
-    {
-        auto* w = new QWidget(this);
-        auto* l = new QHBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        // The entry takes the room; the buttons beside it stay small.
-        for (QWidget* x : widgets) {
-            if (auto* b = qobject_cast<QPushButton*>(x); b && b->text() == QStringLiteral("..."))
-                b->setMaximumWidth(32);
-            l->addWidget(x, qobject_cast<QLineEdit*>(x) ? 1 : 0);
-        }
-        return w;
-    }
-    void accepted(PictureEdit* f, void (StockRowEditor::*rule)())
-    {
-        if (m_loading || !f->store(&m_e.row()))
-            return;
-        storeAll(false);
-        (m_e.*rule)();
-        load();
-    }
-    void load()
-    {
-        m_loading = true;
-        for (PictureEdit* f : m_entries)
-            f->load(&m_e.row());
-        m_pack->setValue(m_e.packQty);
-        m_unit->setText(q(m_e.unit));
-        m_places->setText(q(m_e.placesUnit));
-        m_vat->setText(QString::fromStdString(runtime::formatPicture(m_e.vatShown, "n6.2B")).trimmed());
-        m_loading = false;
-    }
-    bool storeAll(bool strict)
-    {
-        for (PictureEdit* f : m_entries)
-            if (!f->store(&m_e.row()) && strict)
-                return m_fields.refuse(f);
-        if (auto v = m_pack->value())
-            m_e.packQty = *v;
-        else if (strict)
-            return m_fields.refuse(m_pack);
-        if (strict)
-            m_e.acceptPackCount();
-        m_e.unit = cp::fromUtf8(m_unit->text().toStdString());
-        m_e.placesUnit = cp::fromUtf8(m_places->text().toStdString());
-        return true;
-    }
+    auto* vatRow = new QWidget(&f);
+    auto* vatLayout = new QHBoxLayout(vatRow);
+    vatLayout->setContentsMargins(0, 0, 0, 0);
+    auto* vat = new QLabel(vatRow);
+    auto* vatButton = button("НДС", "vatButton");
+    vatButton->setParent(vatRow);
+    vatButton->setToolTip(QStringLiteral("выбери НДС"));
+    vatLayout->addWidget(vat, 1);
+    vatLayout->addWidget(vatButton);
+    f.addRow(QStringLiteral("НДС:"), vatRow);
 
-    GoodsSession& m_s;
-    StockRowEditor& m_e;
-    FormFields m_fields;
-    bool m_loading = false;
-    std::vector<PictureEdit*> m_entries;
-    PictureEdit *m_name, *m_price1, *m_calc;
-    QPushButton* m_cardButton;
-    ValueEdit* m_pack;
-    QLineEdit *m_unit, *m_places;
-    QLabel* m_vat;
-};
+    f.setLoadHook([&](const void*) {
+        unit->setText(q(e.unit));
+        places->setText(q(e.placesUnit));
+        vat->setText(QString::fromStdString(runtime::formatPicture(e.vatShown, "n6.2B")).trimmed());
+    });
+    f.setStoreHook([&](void*) {
+        e.unit = cp::fromUtf8(unit->text().toStdString());
+        e.placesUnit = cp::fromUtf8(places->text().toStdString());
+    });
+    // The sums follow the retail price and the quantity, never the purchase price alone.
+    f.onAccepted(price1, [&] { e.acceptRetailPrice(); });
+    f.onAccepted(calc, [&] { e.acceptQuantity(); });
+    f.onAccepted(pack, [&] { e.acceptPackCount(); });
+    auto pick = [&](auto choose) {
+        f.storeReadable();
+        choose();
+        f.loadFields();
+    };
+    QObject::connect(cardButton, &QPushButton::clicked, &f, [&] {
+        pick([&] {
+            if (const auto card = pickCard(s, &f))
+                e.fillFromCard(*card);
+        });
+    });
+    QObject::connect(groupButton, &QPushButton::clicked, &f, [&] {
+        pick([&] {
+            if (const auto group = pickListEntry(s, &f, kListGoodsGroups))
+                e.chooseGroup(group->NAME.view());
+        });
+    });
+    QObject::connect(vatButton, &QPushButton::clicked, &f, [&] {
+        pick([&] {
+            if (const auto v = pickVat(s, &f))
+                e.chooseVat(*v);
+        });
+    });
+    f.setDittoHook([&](QWidget* w) {
+        const auto it = ids.find(w);
+        if (it != ids.end())
+            e.applyDitto(it->second);
+    });
+    f.setSaveHook([&] {
+        e.acceptPackCount();
+        switch (e.save()) {
+        case StockSave::Saved: return true;
+        case StockSave::NeedsNameAndGroup: notifyError(s.store.messages(), qu(kNameAndGroupNotice)); return false;
+        case StockSave::Failed: break;
+        }
+        if (e.lastWrite().status == store::WriteStatus::Duplicate) {
+            f.loadFields();
+            f.focusKeyField(e.lastWrite());
+        }
+        return false;
+    });
+    f.setCancelHook([&] { e.cancel(); });
+    const Response r = f.run();
+    if (r != Response::Completed)
+        e.cancel();
+    return r;
+}
 
 /** The totals under the list, computed a slice per timer tick so the list stays usable on a
  *  big register; a new refresh restarts them. */
@@ -315,8 +263,7 @@ Response runStockRowForm(GoodsSession& s, QWidget* parent, Request request)
     StockRowEditor editor(s.store, s.stockDitto, s.defaultVat);
     if (!editor.open(request))
         return editor.response();
-    StockRowForm form(s, editor, parent);
-    form.exec();
+    runStockRowFormWindow(s, editor, parent);
     return editor.response();
 }
 

@@ -1,15 +1,16 @@
-#include "goods/ui/value_edit.h"
+#include "widgets/value_edit.h"
 
 #include "platform/codepage.h"
+#include "widgets/field_check.h"
 #include "widgets/keypad_decimal.h"
 
 #include <cmath>
 
-namespace zolvar::goods::ui {
+namespace zolvar::widgets {
 
 ValueEdit::ValueEdit(std::string_view picture, QWidget* parent) : QLineEdit(parent), m_picture(picture)
 {
-    setProperty(widgets::kPictureProperty, QString::fromStdString(m_picture.code()));
+    setProperty(kPictureProperty, QString::fromStdString(m_picture.code()));
     setAlignment(Qt::AlignRight);
 }
 
@@ -27,4 +28,9 @@ std::optional<double> ValueEdit::value() const
     return v;
 }
 
-} // namespace zolvar::goods::ui
+QString ValueEdit::takes() const
+{
+    return pictureTakes(m_read ? *m_read : m_picture);
+}
+
+} // namespace zolvar::widgets

@@ -6,12 +6,15 @@
 #include "runtime/picture.h"
 
 #include <QLineEdit>
+#include <QString>
 
 #include <optional>
 #include <string_view>
 
-namespace zolvar::goods::ui {
+namespace zolvar::widgets {
 
+/** An entry for a number that is not a field of the record, shown and read through a picture
+ *  (FormWindow::addValue declares one). */
 class ValueEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -20,12 +23,15 @@ public:
      *  is read, then held at 300 by the rule, rather than refused for its width). */
     void setReadPicture(std::string_view picture) { m_read.emplace(picture); }
     void setValue(double value);
+    const runtime::Picture& picture() const { return m_picture; }
     /** What is typed, or nullopt when it is not a value of the picture. */
     std::optional<double> value() const;
+    /** What the entry takes, for messages ("число от 0 до 9999.99"). */
+    QString takes() const;
 
 private:
     runtime::Picture m_picture;
     std::optional<runtime::Picture> m_read;
 };
 
-} // namespace zolvar::goods::ui
+} // namespace zolvar::widgets
