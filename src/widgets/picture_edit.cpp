@@ -98,7 +98,9 @@ bool PictureEdit::store(void* record) const
         std::memcpy(p, typed.data(), n);
         return true;
     }
-    if (m_loaded && text() == m_loadedText && std::isfinite(m_loadedValue)) {
+    // The exact value behind what load() showed, unless it did not fit its picture ("####"):
+    // a value too wide for its field is refused at OK, never stored unseen.
+    if (m_loaded && text() == m_loadedText && std::isfinite(m_loadedValue) && !overflowed()) {
         std::memcpy(p, &m_loadedValue, 8);
         return true;
     }
