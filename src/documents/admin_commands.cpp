@@ -19,33 +19,12 @@ using namespace store::admin;
 
 namespace {
 
-/** The working date of the tool: today in the working year; in another year the same day and
- *  month of the working year (the last day of February when that year has no 29th). */
-std::int32_t workingDate(int year)
-{
-    const std::int32_t today = runtime::today();
-    if (runtime::yearOf(today) == year)
-        return today;
-    const int month = runtime::monthOf(today);
-    const int day = std::min(runtime::dayOf(today), runtime::daysInMonth(year, month));
-    return runtime::makeDate(year, month, day);
-}
-
-std::optional<std::int32_t> parseDate(const std::string& s)
-{
-    int d = 0, m = 0, y = 0;
-    if (s.size() != 10 || s[2] != '.' || s[5] != '.' || std::sscanf(s.c_str(), "%2d.%2d.%4d", &d, &m, &y) != 3 ||
-        m < 1 || m > 12 || d < 1 || d > runtime::daysInMonth(y, m))
-        return std::nullopt;
-    return runtime::makeDate(y, m, d);
-}
-
 int runPost(AdminContext& ctx)
 {
-    std::int32_t date = workingDate(ctx.year());
+    std::int32_t date = workingDateOf(ctx.year());
     for (std::size_t i = 0; i < ctx.args.size(); ++i) {
         if (ctx.args[i] == "--date" && i + 1 < ctx.args.size()) {
-            const auto d = parseDate(ctx.args[++i]);
+            const auto d = parseDateArgument(ctx.args[++i]);
             if (!d) {
                 ctx.err << "zolvar-admin: --date wants DD.MM.YYYY\n";
                 return Usage;

@@ -51,26 +51,15 @@ int runDebts(AdminContext& ctx)
     return Done;
 }
 
-std::optional<std::int32_t> parseDate(const std::string& s)
-{
-    int d = 0, m = 0, y = 0;
-    if (s.size() != 10 || s[2] != '.' || s[5] != '.' || std::sscanf(s.c_str(), "%2d.%2d.%4d", &d, &m, &y) != 3 ||
-        m < 1 || m > 12 || d < 1 || d > runtime::daysInMonth(y, m))
-        return std::nullopt;
-    return runtime::makeDate(y, m, d);
-}
-
 int runCashReport(AdminContext& ctx)
 {
-    std::int32_t date = runtime::today();
-    if (runtime::yearOf(date) != ctx.year())
-        date = runtime::makeDate(ctx.year(), 12, 31);
+    std::int32_t date = workingDateOf(ctx.year());
     double counted = 0;
     for (std::size_t i = 0; i < ctx.args.size(); ++i) {
         const std::string& a = ctx.args[i];
         const bool hasValue = i + 1 < ctx.args.size();
         if (a == "--date" && hasValue) {
-            const auto d = parseDate(ctx.args[++i]);
+            const auto d = parseDateArgument(ctx.args[++i]);
             if (!d) {
                 ctx.err << "zolvar-admin: --date wants DD.MM.YYYY\n";
                 return Usage;

@@ -1,5 +1,8 @@
 #include "store/admin/admin.h"
 
+#include "runtime/date.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -42,6 +45,24 @@ const AdminCommand* AdminRegistry::find(const std::string& name) const
         if (name == c->name)
             return c;
     return nullptr;
+}
+
+std::optional<std::int32_t> parseDateArgument(const std::string& s)
+{
+    int d = 0, m = 0, y = 0;
+    if (s.size() != 10 || s[2] != '.' || s[5] != '.' || std::sscanf(s.c_str(), "%2d.%2d.%4d", &d, &m, &y) != 3 ||
+        m < 1 || m > 12 || d < 1 || d > runtime::daysInMonth(y, m))
+        return std::nullopt;
+    return runtime::makeDate(y, m, d);
+}
+
+std::int32_t workingDateOf(int year)
+{
+    const std::int32_t today = runtime::today();
+    if (runtime::yearOf(today) == year)
+        return today;
+    const int month = runtime::monthOf(today);
+    return runtime::makeDate(year, month, std::min(runtime::dayOf(today), runtime::daysInMonth(year, month)));
 }
 
 const AdminCheck* AdminRegistry::findCheck(const std::string& option) const

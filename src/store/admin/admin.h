@@ -6,10 +6,12 @@
 
 #include "store/data_store.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,13 @@ private:
     std::vector<const AdminCommand*> m_commands;
     std::vector<const AdminCheck*> m_checks;
 };
+
+/** A date given on the command line, DD.MM.YYYY, as a day number; nullopt when it is no date. */
+std::optional<std::int32_t> parseDateArgument(const std::string& text);
+
+/** The tool's working date: today in the working year; in another year the same day and month
+ *  of that year (the 28th for the 29th of February of a year that has none). */
+std::int32_t workingDateOf(int year);
 
 /** The store's own commands: layout, dump, load, reindex, check. */
 void registerStoreCommands(AdminRegistry& registry);
