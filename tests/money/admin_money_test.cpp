@@ -1,0 +1,44 @@
+// zolvar-admin debts and cash-report over a real working directory.
+
+#include "support/admin_run.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace zolvar;
+namespace fs = std::filesystem;
+
+TEST(AdminMoney, DebtsAndTheDailyCashReportFromPostedDocuments)
+{
+    zolvar::test::TempDir root, io;
+    const fs::path work = root.path() / "wd";
+    auto admin = [&](const std::string& args, const std::string& input = {}) {
+        return zolvar::test::runAdmin(ZOLVAR_ADMIN_PATH, work, "--year 2026 " + args, input, io.path());
+    };
+    ASSERT_EQ(zolvar::test::runAdmin(ZOLVAR_ADMIN_PATH, root.path(), "init wd", {}, io.path()).exitCode, 0);
+    ASSERT_EQ(admin("load PRIVAT", "{\"PRI:NAME_IDX\":1,\"PRI:NAME\":\"ПРОЧИЕ\"}\n"
+                                   "{\"PRI:NAME_IDX\":2,\"PRI:NAME\":\"Иванов\"}\n")
+                  .exitCode,
+              0);
+    ASSERT_EQ(admin("load NKASSA", "{\"NKA:NUMBER\":1,\"NKA:NAME\":\"КАССА\"}\n").exitCode, 0);
+    const auto posted =
+        admin("post", "{\"kind\":\"sale\",\"DDE:PRV_IDX\":2,\"DDE:SUMMA1\":30,\"lines\":[{\"DEC:NAME\":\"Сыр\","
+                      "\"DEC:PRICE_OUT\":50,\"DEC:CALC\":2}]}\n"
+                      "{\"kind\":\"sale\",\"lines\":[{\"DEC:NAME\":\"Чай\",\"DEC:PRICE_OUT\":20.2,\"DEC:CALC\":3}]}\n");
+    ASSERT_EQ(posted.exitCode, 0) << posted.err;
+
+    const auto debts = admin("debts");
+    ASSERT_EQ(debts.exitCode, 0) << debts.err;
+    EXPECT_EQ(debts.out, "2\tИванов\t70.00\n"); // the anonymous buyer paid in full: no line
+    EXPECT_EQ(admin("debts --client иванов").out, "2\tИванов\t70.00\n");
+    EXPECT_EQ(admin("debts --client Никто").exitCode, 1);
+
+    // Taken: 30 + 60.60; the cashier counted exactly that.
+    const auto report = admin("cash-report --counted 90.60");
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    const auto lines = zolvar::test::linesOf(report.out);
+    ASSERT_GT(lines.size(), 10u);
+    EXPECT_EQ(lines[3], " Продано за наличные      :        90.60");
+    EXPECT_EQ(lines[9], " Разница посчит.-машина   :");
+    EXPECT_EQ(admin("cash-report --date 31.02.2026").exitCode, 2);
+}
