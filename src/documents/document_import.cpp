@@ -46,13 +46,8 @@ std::optional<store::PRIVAT> clientByName(store::DataStore& store, std::string_v
 std::optional<store::VINAP> stockRow(store::DataStore& store, const runtime::FixedString<30>& name, double price,
                                      double price1)
 {
-    auto& t = store.open<store::VINAP>();
     store::VINAP r;
-    t.file().clearRecord(&r);
-    r.NAME = name;
-    r.PRICE = price;
-    r.PRICE1 = price1;
-    if (t.file().get(store::VINAP::layout().keyIndex("KEY_GOOD"), &r) != NoError)
+    if (findStockRow(store.open<store::VINAP>().file(), name, price, price1, r) != NoError)
         return std::nullopt;
     return r;
 }

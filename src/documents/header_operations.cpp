@@ -14,8 +14,7 @@ namespace {
 
 int failed(store::DataStore& store, int code, std::string_view label, const Error& err)
 {
-    store.saveError(err.code == NoError ? Error{FileSystemError, "write failed", 0, {}} : err);
-    store.message(code, label);
+    store.showError(code, label, err);
     return 1;
 }
 

@@ -49,8 +49,7 @@ public:
      *  by its owner. Always 1. */
     int fail(int code, std::string_view label, const Error& err)
     {
-        m_store.saveError(err.code == NoError ? Error{FileSystemError, "write failed", 0, {}} : err);
-        m_store.message(code, label);
+        m_store.showError(code, label, err);
         return 1;
     }
 
@@ -60,19 +59,10 @@ public:
     {
         IsamFile& sf = m_stock.file();
         store::VINAP row;
-        sf.clearRecord(&row);
-        row.NAME = line.NAME;
-        row.PRICE = Traits::purchase(line);
-        row.PRICE1 = Traits::retail(line);
-        static const int keyGood = store::VINAP::layout().keyIndex("KEY_GOOD");
-        const int rc = sf.get(keyGood, &row);
+        const int rc = findStockRow(sf, line.NAME, Traits::purchase(line), Traits::retail(line), row);
         if (rc != NoError && rc != RecordNotFound)
             return fail(35, m_stock.label(), sf.lastError());
         const bool found = rc == NoError;
-        if (!found) {
-            // A row that is not there comes back blank, with the key values asked for.
-            sf.clearRecord(&row);
-        }
         const Amount s = newStockQuantity(Traits::direction, action, found, Amount::fromReal(row.CALC),
                                           Amount::fromReal(line.CALC), opened);
         if (action == LineAction::Change && !found && s.isZero())

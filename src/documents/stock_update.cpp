@@ -33,6 +33,20 @@ Amount newStockQuantity(Direction direction, LineAction action, bool rowFound, A
     return v;
 }
 
+int findStockRow(platform::isam::IsamFile& stock, const runtime::FixedString<30>& name, double purchase, double retail,
+                 store::VINAP& row)
+{
+    static const int keyGood = store::VINAP::layout().keyIndex("KEY_GOOD");
+    stock.clearRecord(&row);
+    row.NAME = name;
+    row.PRICE = purchase;
+    row.PRICE1 = retail;
+    const int rc = stock.get(keyGood, &row);
+    if (rc != platform::isam::NoError)
+        stock.clearRecord(&row); // a row that is not there comes back blank
+    return rc;
+}
+
 int fillStockRow(store::VINAP& row, const StockMovement& m, bool insert)
 {
     if (insert) {

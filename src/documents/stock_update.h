@@ -3,6 +3,7 @@
 // UpdAutoSklad: the one operation through which a document line changes the stock register,
 // and the state codes that say how the new stock quantity is found.
 
+#include "platform/isam/isam_file.h"
 #include "runtime/amount.h"
 #include "runtime/fixed_string.h"
 #include "store/catalogue.h"
@@ -57,6 +58,11 @@ std::string_view stateCode(LineAction action, bool rowFound);
  */
 runtime::Amount newStockQuantity(Direction direction, LineAction action, bool rowFound, runtime::Amount rowQuantity,
                                  runtime::Amount lineQuantity, runtime::Amount openedQuantity);
+
+/** The stock row of goods `name` at `purchase` and `retail` prices (VIN:KEY_GOOD) into `row`:
+ *  NoError, RecordNotFound (`row` then blank), or the read error. */
+int findStockRow(platform::isam::IsamFile& stock, const runtime::FixedString<30>& name, double purchase, double retail,
+                 store::VINAP& row);
 
 /** What UpdAutoSklad is called with. */
 struct StockMovement {

@@ -36,8 +36,7 @@ std::string upper(std::string_view s)
 
 int failed(store::DataStore& store, int code, std::string_view label, const Error& err)
 {
-    store.saveError(err.code == NoError ? Error{FileSystemError, "failed", 0, {}} : err);
-    store.message(code, label);
+    store.showError(code, label, err);
     return -1;
 }
 

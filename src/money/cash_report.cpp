@@ -39,8 +39,7 @@ bool counts(const store::KASSA& k)
 
 int failed(store::DataStore& store, int code, std::string_view label, const Error& err)
 {
-    store.saveError(err.code == NoError ? Error{FileSystemError, "failed", 0, {}} : err);
-    store.message(code, label);
+    store.showError(code, label, err);
     return -1;
 }
 

@@ -52,8 +52,7 @@ std::optional<DailyCash> runDailyCashReport(store::DataStore& store, std::int32_
     if (rc == NoError)
         rc = txn.commit();
     if (rc != NoError) {
-        store.saveError(pf.lastError().code ? pf.lastError() : txn.lastError());
-        store.message(found == NoError ? 15 : 14, daily.label());
+        store.showError(found == NoError ? 15 : 14, daily.label(), pf.lastError().code ? pf.lastError() : txn.lastError());
         return std::nullopt;
     }
     return out;

@@ -41,8 +41,7 @@ int walk(store::Table<Record>& t, int clientKey, std::int16_t client, Visit visi
 
 int failed(store::DataStore& store, int code, std::string_view label, const Error& err)
 {
-    store.saveError(err.code == NoError ? Error{FileSystemError, "read failed", 0, {}} : err);
-    store.message(code, label);
+    store.showError(code, label, err);
     return -1;
 }
 
@@ -126,14 +125,10 @@ int computeDebts(store::DataStore& store, std::string_view clientName)
     if (rc != NoError) {
         const Error err = cf.lastError();
         txn.rollback();
-        store.saveError(err);
-        store.message(15, clients.label());
-        return -1;
+        return failed(store, 15, clients.label(), err);
     }
     if (txn.commit() != NoError) {
-        store.saveError(txn.lastError());
-        store.message(15, clients.label());
-        return -1;
+        return failed(store, 15, clients.label(), txn.lastError());
     }
     return done;
 }

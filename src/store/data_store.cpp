@@ -220,6 +220,20 @@ void DataStore::saveError(const platform::isam::Error& error)
     // committing). Other tables' transactions and passes are none of this failure's business.
 }
 
+void DataStore::showError(int code, std::string_view label, const platform::isam::Error& error)
+{
+    if (error.code == platform::isam::NoError) {
+        platform::isam::Error e = error;
+        e.code = platform::isam::FileSystemError;
+        if (e.fsText.empty())
+            e.fsText = "failed";
+        saveError(e);
+    } else {
+        saveError(error);
+    }
+    message(code, label);
+}
+
 void DataStore::saveError(int code)
 {
     platform::isam::Error e;

@@ -184,6 +184,11 @@ public:
     void saveError(int code);
     const SavedError& savedError() const { return m_saved; }
 
+    /** Save `error` (a driver error that left no code counts as a file system error) and show
+     *  message `code` about `label`: what every failed step of a multi-record operation does
+     *  once its transaction is rolled back or about to be. */
+    void showError(int code, std::string_view label, const platform::isam::Error& error);
+
     /** Show a standard message with the saved error, then clear the saved error. A stopping
      *  message throws StopProgram once the sink returns. Arguments are Windows-1251. */
     Button message(int code, std::string_view arg1 = {}, std::string_view arg2 = {});
