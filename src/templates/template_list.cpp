@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/isam/transaction.h"
+#include "runtime/picture.h"
 #include "store/data_store.h"
 #include "templates/template_header.h"
 
@@ -35,13 +36,6 @@ void show(store::DataStore& store, std::string text, std::string caption)
     m.caption = std::move(caption);
     m.buttons = {store::Button::Ok};
     store.messages().show(m);
-}
-
-std::string threeDigits(int code)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%03d", code);
-    return buf;
 }
 
 } // namespace
@@ -91,7 +85,7 @@ int RebuildTemplateList(store::DataStore& store, std::string_view mode)
         if (!in) {
             const int code = errno ? errno : 2;
             txn.rollback();
-            show(store, "Нет файла " + file.string(), "Ошибка " + threeDigits(code));
+            show(store, "Нет файла " + file.string(), "Ошибка " + runtime::formatPicture(code, "n3"));
             return -1;
         }
         std::string line;

@@ -21,7 +21,7 @@ namespace zolvar::templates {
  * another workstation never sees a half list and a failure leaves the old list whole.
  *
  * A file that cannot be opened stops the rebuild with the box "Нет файла " + its name (caption
- * "Ошибка " + the error code in three digits); a record that cannot be written with
+ * "Ошибка " + the error code under the picture "n3"); a record that cannot be written with
  * "Ошибка создания списка документов.|" + the error text (caption: the error code).
  * Returns the number of templates listed, or -1 when it stopped (nothing changed).
  */

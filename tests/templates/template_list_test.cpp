@@ -92,6 +92,6 @@ TEST_F(TemplateList, AFileThatCannotBeOpenedStopsTheRebuildAndLeavesTheOldList)
     ASSERT_EQ(sink.shown().size(), 1u);
     EXPECT_EQ(sink.shown()[0].text.rfind("Нет файла ", 0), 0u) << sink.shown()[0].text;
     EXPECT_NE(sink.shown()[0].text.find("factou07.txt"), std::string::npos);
-    EXPECT_EQ(sink.shown()[0].caption, "Ошибка 002");
+    EXPECT_EQ(sink.shown()[0].caption, "Ошибка   2"); // the code under "n3"
     EXPECT_EQ(listed().size(), 1u); // the old list, whole
 }
