@@ -199,7 +199,7 @@ int runPrintCommand(store::DataStore& store, const std::vector<std::string>& arg
         }
     }
 
-    Report report;
+    runtime::Report report;
     const PrintResult result = PrintTemplate(static_cast<std::int16_t>(mode), name, ctx, store, report);
     for (const std::string& line : report.lines()) {
         const std::string_view text = runtime::clip(line);

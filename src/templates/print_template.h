@@ -4,7 +4,7 @@
 // order, list of money movements) from a plain-text template file the user edits.
 
 #include "templates/print_context.h"
-#include "templates/report.h"
+#include "runtime/report.h"
 
 #include <cstdint>
 #include <string_view>
@@ -38,6 +38,6 @@ inline constexpr int kMaxTemplatePasses = 10000;
  * файла-шаблона:"), a document of more than 10000 passes ("Слишком большой документ!").
  */
 PrintResult PrintTemplate(std::int16_t mode, std::string_view templateFile, const PrintContext& ctx,
-                          store::DataStore& store, ReportSink& sink);
+                          store::DataStore& store, runtime::ReportSink& sink);
 
 } // namespace zolvar::templates

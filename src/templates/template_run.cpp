@@ -72,7 +72,7 @@ bool beginsWithUnderscore(const runtime::FixedString<30>& name)
 } // namespace
 
 TemplateRun::TemplateRun(std::int16_t mode, std::string_view templateFile, const PrintContext& ctx,
-                         store::DataStore& store, ReportSink& sink)
+                         store::DataStore& store, runtime::ReportSink& sink)
     : m_mode(mode), m_fileName(runtime::clip(templateFile)), m_ctx(ctx), m_store(store), m_sink(sink),
       m_sales(store.table<store::DDECRASE>()), m_salesLines(store.table<store::DECRASE>()),
       m_receipts(store.table<store::IINCRASE>()), m_receiptLines(store.table<store::INCRASE>()),
@@ -141,7 +141,7 @@ PrintResult TemplateRun::run()
         return PrintResult::NoTemplate;
     }
 
-    ReportFormat format;
+    runtime::ReportFormat format;
     format.fontSize = m_ctx.fontNumber == 0 ? 8 : m_ctx.fontNumber;
     format.lineHeight = format.fontSize < 9 ? 3 : 4;
     format.courierNew = m_ctx.courierNew;
@@ -631,7 +631,7 @@ std::string TemplateRun::profileValue(std::string_view key)
 }
 
 PrintResult PrintTemplate(std::int16_t mode, std::string_view templateFile, const PrintContext& ctx,
-                          store::DataStore& store, ReportSink& sink)
+                          store::DataStore& store, runtime::ReportSink& sink)
 {
     TemplateRun run(mode, templateFile, ctx, store, sink);
     return run.run();

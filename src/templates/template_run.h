@@ -19,7 +19,7 @@ namespace zolvar::templates {
 class TemplateRun {
 public:
     TemplateRun(std::int16_t mode, std::string_view templateFile, const PrintContext& ctx,
-                store::DataStore& store, ReportSink& sink);
+                store::DataStore& store, runtime::ReportSink& sink);
     ~TemplateRun();
 
     PrintResult run();
@@ -61,7 +61,7 @@ private:
     bool m_register = false; // "factou"/"factin" numbered 50 and above
     const PrintContext& m_ctx;
     store::DataStore& m_store;
-    ReportSink& m_sink;
+    runtime::ReportSink& m_sink;
     TemplateTotals m_t;
 
     store::Table<store::DDECRASE>& m_sales;

@@ -475,7 +475,7 @@ TEST_F(Engine, ReportFormatFollowsTheTemplateEntryAndPreferences)
 TEST_F(Engine, MissingTemplateShowsItsMessageAndPrintsNothing)
 {
     setSales(doc1());
-    Report report;
+    runtime::Report report;
     EXPECT_EQ(PrintTemplate(0, "factou99.txt", ctx, *store, report), PrintResult::NoTemplate);
     EXPECT_FALSE(report.begun());
     ASSERT_EQ(sink.shown().size(), 1u);
@@ -544,7 +544,7 @@ TEST_F(Engine, BadTemplatesGiveAClearResult)
 
     // A 180-character name, and names with a folder in them, are missing templates.
     sink.clear();
-    Report report;
+    runtime::Report report;
     EXPECT_EQ(PrintTemplate(0, "factou14" + std::string(172, 'q'), ctx, *store, report),
               PrintResult::NoTemplate);
     EXPECT_EQ(PrintTemplate(0, "../TEMPLATE.INI", ctx, *store, report), PrintResult::NoTemplate);

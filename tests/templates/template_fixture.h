@@ -66,7 +66,7 @@ protected:
     /** Print with the given record current; the lines in UTF-8 without trailing blanks. */
     std::vector<std::string> print(const std::string& file, int mode = 0)
     {
-        Report report;
+        runtime::Report report;
         lastResult = PrintTemplate(static_cast<std::int16_t>(mode), fromUtf8(file), ctx, *store, report);
         lastFormat = report.format();
         std::vector<std::string> out;
@@ -95,7 +95,7 @@ protected:
     std::unique_ptr<store::DataStore> store;
     PrintContext ctx;
     PrintResult lastResult = PrintResult::Printed;
-    ReportFormat lastFormat;
+    runtime::ReportFormat lastFormat;
 };
 
 } // namespace zolvar::templates::test

@@ -1,19 +1,19 @@
 #pragma once
 
-// What a template run produces: the page format and the printed lines. The template engine
-// writes into a ReportSink; the report preview takes a Report (or its own sink) and lays the
-// lines out on pages, the command-line tool prints them, the tests compare them.
+// What a report produces: the page format and the printed lines. The template engine and the
+// stock reports write into a ReportSink; the report preview takes a Report and lays the lines
+// out on pages, the command-line tool prints them, the tests compare them.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace zolvar::templates {
+namespace zolvar::runtime {
 
 /** How the lines are to be set on the page. */
 struct ReportFormat {
     int fontSize = 8;   ///< points; the template list's font number, 8 when it gives none
-    int lineHeight = 4; ///< height of one detail line in the report's units (3 below 9 points)
+    int lineHeight = 4; ///< height of one detail line, millimetres (3 below 9 points)
     bool landscape = false;
     bool bold = false;       ///< font weight 700 instead of the normal weight
     bool courierNew = false; ///< "Courier New" (character set 204) instead of the report font
@@ -24,6 +24,21 @@ struct ReportFormat {
     int width = 190;         ///< page width, millimetres (already exchanged with height in landscape)
     int height = 270;        ///< page length, millimetres
 };
+
+/** A line of exactly this text ends the page: the next line starts a new one. Reports that
+ *  print their own page headers (title, page number) break pages themselves. */
+inline constexpr std::string_view kPageBreak = "\f";
+
+/** How many detail lines fit on one page of this format: the page length over the line
+ *  height (both in millimetres), at least 1. Reports that print page headers and the preview
+ *  that lays lines out use this one count, so a report's own page breaks and the preview's
+ *  agree. */
+inline int linesPerPage(const ReportFormat& format)
+{
+    const int lineHeight = format.lineHeight > 0 ? format.lineHeight : 1;
+    const int lines = format.height / lineHeight;
+    return lines > 0 ? lines : 1;
+}
 
 /** Receives one report: begin, the lines in order, end. Lines are Windows-1251 text. */
 class ReportSink {
@@ -61,4 +76,4 @@ private:
     bool m_ended = false;
 };
 
-} // namespace zolvar::templates
+} // namespace zolvar::runtime
