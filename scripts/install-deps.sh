@@ -11,6 +11,9 @@ PACKAGES=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth fonts-dejavu-core
     p7zip-full
+    libzip-dev
+    poppler-utils cups cups-client printer-driver-cups-pdf
+    libreoffice-writer-nogui
 )
 
 missing=()
