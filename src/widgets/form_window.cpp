@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -56,6 +57,8 @@ FormWindow::FormWindow(store::DataStore& store, store::TableBase& table, Request
       m_table(table),
       m_request(request),
       m_form(new QFormLayout),
+      m_current(m_form),
+      m_columns(new QHBoxLayout),
       m_ok(new QPushButton(QStringLiteral("&OK"), this)),
       m_cancel(new QPushButton(QStringLiteral("&Отменить"), this)),
       m_dittoName(table.label()),
@@ -65,8 +68,13 @@ FormWindow::FormWindow(store::DataStore& store, store::TableBase& table, Request
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
     buttons->addButton(m_cancel, QDialogButtonBox::RejectRole);
+    auto* first = new QVBoxLayout;
+    first->addLayout(m_form);
+    first->addStretch();
+    m_columnStacks.push_back(first);
+    m_columns->addLayout(first, 3);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(m_form);
+    layout->addLayout(m_columns);
     layout->addWidget(buttons);
     m_ok->setObjectName(QStringLiteral("ok"));
     m_cancel->setObjectName(QStringLiteral("cancel"));
@@ -88,7 +96,7 @@ PictureEdit* FormWindow::addField(std::string_view fieldName, const QString& pro
     m_fields.push_back(edit);
     edit->setTitle(fieldTitleOf(prompt));
     addRow(prompt, edit);
-    if (auto* label = qobject_cast<QLabel*>(m_form->labelForField(edit)))
+    if (auto* label = qobject_cast<QLabel*>(m_current->labelForField(edit)))
         m_prompts[std::string(m_table.layout().fields[index].name)] = label;
     return edit;
 }
@@ -150,16 +158,46 @@ bool FormWindow::storeValues(bool focusBad)
     return true;
 }
 
+QGroupBox* FormWindow::beginSection(const QString& title, int column)
+{
+    if (column < 0)
+        column = 0;
+    while (static_cast<int>(m_columnStacks.size()) <= column) {
+        auto* stack = new QVBoxLayout;
+        stack->addStretch();
+        m_columnStacks.push_back(stack);
+        m_columns->addLayout(stack, 2);
+    }
+    auto* box = new QGroupBox(title, this);
+    m_current = new QFormLayout(box);
+    QVBoxLayout* stack = m_columnStacks[static_cast<std::size_t>(column)];
+    stack->insertWidget(stack->count() - 1, box); // above the stretch that keeps groups at the top
+    return box;
+}
+
+void FormWindow::endSection()
+{
+    m_current = m_form;
+}
+
+QFormLayout* FormWindow::layoutOf(QWidget* widget) const
+{
+    const auto it = m_layoutOf.find(widget);
+    return it != m_layoutOf.end() ? it->second : m_form;
+}
+
 void FormWindow::addRow(const QString& prompt, QWidget* widget)
 {
-    widget->setParent(this);
+    QWidget* owner = m_current->parentWidget() ? m_current->parentWidget() : this;
+    widget->setParent(owner);
     if (prompt.isEmpty()) {
-        m_form->addRow(widget);
+        m_current->addRow(widget);
     } else {
-        auto* label = new QLabel(prompt, this);
+        auto* label = new QLabel(prompt, owner);
         label->setBuddy(widget);
-        m_form->addRow(label, widget);
+        m_current->addRow(label, widget);
     }
+    m_layoutOf[widget] = m_current;
     if (!m_order.empty())
         QWidget::setTabOrder(m_order.back(), widget);
     m_order.push_back(widget);
@@ -200,13 +238,13 @@ void FormWindow::setFieldHidden(std::string_view fieldName, bool hidden)
 {
     if (PictureEdit* e = field(fieldName)) {
         const auto it = m_rowOf.find(e);
-        m_form->setRowVisible(it != m_rowOf.end() ? it->second : e, !hidden);
+        layoutOf(e)->setRowVisible(it != m_rowOf.end() ? it->second : e, !hidden);
     }
 }
 
 void FormWindow::setRowHidden(QWidget* widget, bool hidden)
 {
-    m_form->setRowVisible(widget, !hidden);
+    layoutOf(widget)->setRowVisible(widget, !hidden);
 }
 
 void FormWindow::addBeside(std::string_view fieldName, QWidget* widget)
@@ -216,15 +254,17 @@ void FormWindow::addBeside(std::string_view fieldName, QWidget* widget)
         throw std::invalid_argument("no entry for " + std::string(fieldName));
     QWidget*& row = m_rowOf[e];
     if (!row) {
+        QFormLayout* form = layoutOf(e);
         int index = -1;
         QFormLayout::ItemRole role;
-        m_form->getWidgetPosition(e, &index, &role);
-        row = new QWidget(this);
+        form->getWidgetPosition(e, &index, &role);
+        row = new QWidget(e->parentWidget());
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
-        m_form->removeWidget(e);
+        form->removeWidget(e);
         h->addWidget(e, 1);
-        m_form->setWidget(index, QFormLayout::FieldRole, row);
+        form->setWidget(index, QFormLayout::FieldRole, row);
+        m_layoutOf[row] = form;
     }
     widget->setParent(row);
     static_cast<QHBoxLayout*>(row->layout())->addWidget(widget);

@@ -21,6 +21,9 @@
 #include <vector>
 
 class QFormLayout;
+class QGroupBox;
+class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -56,6 +59,12 @@ public:
     void onAccepted(QWidget* entry, std::function<void()> rule);
     /** Any other control with an optional prompt (check boxes, buttons, read-only labels). */
     void addRow(const QString& prompt, QWidget* widget);
+    /** The rows declared from now on go into a framed group with this title, in the given
+     *  column of the form (0 is the column of the first rows; groups of one column stack
+     *  downwards). The tab order and Enter still follow the order of declaration. */
+    QGroupBox* beginSection(const QString& title, int column = 1);
+    /** The rows declared from now on go into the first column again, below its rows. */
+    void endSection();
     PictureEdit* field(std::string_view fieldName) const;
     void setFieldHidden(std::string_view fieldName, bool hidden);
     void setFieldEnabled(std::string_view fieldName, bool enabled);
@@ -146,7 +155,14 @@ private:
     store::TableBase& m_table;
     Request m_request;
     Response m_response = Response::Cancelled;
-    QFormLayout* m_form;
+    /** The form layout holding a control's row (the first column's or a section's). */
+    QFormLayout* layoutOf(QWidget* widget) const;
+
+    QFormLayout* m_form;    ///< the first column's rows
+    QFormLayout* m_current; ///< where the next declared row goes
+    QHBoxLayout* m_columns;
+    std::vector<QVBoxLayout*> m_columnStacks;
+    std::map<QWidget*, QFormLayout*> m_layoutOf;
     QPushButton* m_ok;
     QPushButton* m_cancel;
     std::vector<PictureEdit*> m_fields;

@@ -5,10 +5,10 @@
 #include "goods/pricing_settings.h"
 #include "goods/rates.h"
 #include "goods/reference_rules.h"
-#include "goods/ui/form_support.h"
 #include "goods/ui/reference_windows.h"
 #include "platform/codepage.h"
 #include "platform/process.h"
+#include "widgets/field_check.h"
 #include "widgets/form_window.h"
 #include "widgets/list_window.h"
 #include "widgets/message_box.h"
@@ -37,289 +37,177 @@ namespace {
 QString q(std::string_view cp1251) { return QString::fromStdString(cp::toUtf8(cp1251)); }
 std::string cpOf(const QString& s) { return cp::fromUtf8(s.toStdString()); }
 
-/** The card form's window: entries over CardEditor, which holds every rule. */
-class CardForm : public QDialog {
-public:
-    CardForm(GoodsSession& s, CardEditor& e, QWidget* parent) : QDialog(parent), m_s(s), m_e(e), m_fields(this, s.store.messages())
-    {
-        setWindowTitle(e.request() == Request::Insert ? QStringLiteral("Добавление новых данных")
-                                                      : QStringLiteral("Редактирование данных"));
-        setObjectName(QStringLiteral("CardForm"));
-        const auto& layout = store::ASSORT::layout();
-        const std::string price = s.pricePicture;
-        auto* form = new QFormLayout;
-        m_code = m_fields.field(layout, "ASS:ASSID", "n_6", CardField::Code);
-        form->addRow(QStringLiteral("Код:"), m_code);
-        m_name = m_fields.field(layout, "ASS:NAME", "s30", CardField::Name);
-        form->addRow(QStringLiteral("Наименование:"), m_name);
-        m_state = m_fields.field(layout, "ASS:STATE", "s20", CardField::State);
-        form->addRow(QStringLiteral("Страна,Город,Фирма:"), m_state);
+QString qu(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
-        m_group = m_fields.field(layout, "ASS:GROUP", "s25", CardField::Group);
-        auto* groupButton = new QPushButton(QStringLiteral("..."), this);
-        groupButton->setAutoDefault(false);
-        groupButton->setObjectName(QStringLiteral("groupButton"));
-        form->addRow(QStringLiteral("Группа товара:"), row({m_group, groupButton}));
+/** The card form, declared on the window kit's form: the ASSORT fields with their pictures,
+ *  the values beside the record (units, package count, currency price, factors), the rules of
+ *  CardEditor run as entries are accepted, and the editor's save, cancel and ditto. */
+void runCardFormWindow(GoodsSession& s, CardEditor& e, QWidget* parent)
+{
+    auto& t = s.store.table<store::ASSORT>();
+    FormWindow f(s.store, t, e.request() == Request::Insert ? Request::Insert : Request::Change, parent);
+    f.setObjectName(QStringLiteral("CardForm"));
+    f.setWindowTitle(e.request() == Request::Insert ? QStringLiteral("Добавление новых данных")
+                                                    : QStringLiteral("Редактирование данных"));
+    const std::string price = s.pricePicture;
+    std::map<QWidget*, CardField> ids;
+    auto add = [&](const char* prompt, std::string_view field, std::string_view pic, CardField id) {
+        PictureEdit* entry = f.addField(field, QString::fromUtf8(prompt), pic);
+        entry->setObjectName(qu(field));
+        ids[entry] = id;
+        return entry;
+    };
+    auto button = [&](const char* text, const char* name, const char* tip = "") {
+        auto* b = new QPushButton(QString::fromUtf8(text), &f);
+        b->setObjectName(QString::fromUtf8(name));
+        b->setToolTip(QString::fromUtf8(tip));
+        b->setAutoDefault(false);
+        if (std::string_view(text) == "...")
+            b->setMaximumWidth(32);
+        return b;
+    };
+    auto value = [&](const char* prompt, std::string_view pic, double* target, CardField id, const char* name) {
+        ValueEdit* entry = f.addValue(QString::fromUtf8(prompt), pic, target);
+        entry->setObjectName(QString::fromUtf8(name));
+        ids[entry] = id;
+        return entry;
+    };
 
-        m_unit = m_fields.text(5, CardField::Unit);
-        m_places = m_fields.text(5, CardField::PlacesUnit);
-        m_unitLabel = new QLabel(QStringLiteral("Ед.изм.:"), this);
-        m_placesLabel = new QLabel(QStringLiteral("Ед.изм.мест:"), this);
-        form->addRow(m_unitLabel, m_unit);
-        form->addRow(m_placesLabel, m_places);
-        m_pack = m_fields.value("n_7.2", CardField::PackQty);
-        m_pack->setObjectName(QStringLiteral("packQty"));
-        m_pack->setReadPicture("n_15.2");
-        form->addRow(QStringLiteral("Кол-во в упаковке:"), m_pack);
+    add("Код:", "ASS:ASSID", "n_6", CardField::Code);
+    f.setInitialFocus(add("Наименование:", "ASS:NAME", "s30", CardField::Name));
+    add("Страна,Город,Фирма:", "ASS:STATE", "s20", CardField::State);
+    add("Группа товара:", "ASS:GROUP", "s25", CardField::Group);
+    auto* groupButton = button("...", "groupButton");
+    f.addBeside("ASS:GROUP", groupButton);
 
-        m_vat = new QLabel(this);
-        auto* vatButton = new QPushButton(QStringLiteral("НДС"), this);
-        vatButton->setAutoDefault(false);
-        vatButton->setToolTip(QStringLiteral("выбери НДС"));
-        form->addRow(QStringLiteral("НДС:"), row({m_vat, vatButton}));
-
-        m_priceValut = m_fields.value("n-_12.3", CardField::PriceValut);
-        m_priceValutLabel = new QLabel(QStringLiteral("Цена(валют.):"), this);
-        form->addRow(m_priceValutLabel, m_priceValut);
-        m_price = m_fields.field(layout, "ASS:PRICE", price, CardField::Price);
-        form->addRow(QStringLiteral("Цена закупочная:"), m_price);
-        m_price1 = m_fields.field(layout, "ASS:PRICE1", price, CardField::Price1);
-        m_round1 = new QCheckBox(QStringLiteral("окр."), this);
-        form->addRow(QStringLiteral("Цена реализации:"), row({m_price1, m_round1}));
-        m_price2 = m_fields.field(layout, "ASS:PRICE2", price, CardField::Price2);
-        m_round2 = new QCheckBox(QStringLiteral("окр."), this);
-        form->addRow(QStringLiteral("Цена реализ.опт.:"), row({m_price2, m_round2}));
-        m_fields.remember(m_round1, CardField::RoundPrice1);
-        m_fields.remember(m_round2, CardField::RoundPrice2);
-
-        m_currency = new QGroupBox(QStringLiteral("Валюта"), this);
-        auto* cur = new QFormLayout(m_currency);
-        m_curs = new QLabel(m_currency);
-        m_valName = new QLabel(m_currency);
-        auto* chooseCurrency = new QPushButton(QStringLiteral("Выбрать"), m_currency);
-        chooseCurrency->setAutoDefault(false);
-        cur->addRow(QStringLiteral("Курс:"), m_curs);
-        cur->addRow(QStringLiteral("Название:"), m_valName);
-        cur->addRow(chooseCurrency);
-
-        m_factors = new QGroupBox(QStringLiteral("Коэффициенты"), this);
-        auto* fac = new QFormLayout(m_factors);
-        m_ctorg = m_fields.value("n_6.3B", CardField::CTorg);
-        m_copt = m_fields.value("n_6.3B", CardField::COpt);
-        m_round = m_fields.value("n_6.3", CardField::Round);
-        m_round->setToolTip(QStringLiteral("с точностью до..."));
-        fac->addRow(QStringLiteral("Торговая надбавка:"), m_ctorg);
-        fac->addRow(QStringLiteral("Оптовая скидка:"), m_copt);
-        fac->addRow(QStringLiteral("Округлить до:"), m_round);
-
-        auto* ok = new QPushButton(QStringLiteral("&OK"), this);
-        ok->setObjectName(QStringLiteral("ok"));
-        auto* cancel = new QPushButton(QStringLiteral("&Отменить"), this);
-        cancel->setObjectName(QStringLiteral("cancel"));
-        ok->setAutoDefault(false);
-        cancel->setAutoDefault(false);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(ok);
-        buttons->addWidget(cancel);
-
-        auto* side = new QVBoxLayout;
-        side->addWidget(m_currency);
-        side->addWidget(m_factors);
-        side->addStretch();
-        auto* top = new QHBoxLayout;
-        top->addLayout(form);
-        top->addLayout(side);
-        auto* all = new QVBoxLayout(this);
-        all->addLayout(top);
-        all->addLayout(buttons);
-
-        // The layout rules of the flags.
-        const bool inValuta = s.ctx.InValuta;
-        m_currency->setVisible(inValuta);
-        m_priceValut->setVisible(inValuta);
-        m_priceValutLabel->setVisible(inValuta);
-        m_factors->setVisible(inValuta || s.ctx.Markup);
-        m_price1->setEnabled(!inValuta);
-        m_price2->setEnabled(!inValuta);
-        for (QWidget* w : {static_cast<QWidget*>(m_unit), static_cast<QWidget*>(m_places),
-                           static_cast<QWidget*>(m_unitLabel), static_cast<QWidget*>(m_placesLabel)})
-            w->setVisible(s.unitsAllowed);
-
-        // Accepting an entry applies its rule to everything typed so far, then shows the
-        // result; an entry that does not read is left as typed for OK to name.
-        connect(m_price, &QLineEdit::editingFinished, this, [this] {
-            if (!m_loading && m_price->store(&m_e.card()))
-                apply(&CardEditor::acceptPurchasePrice);
-        });
-        connect(m_priceValut, &QLineEdit::editingFinished, this, [this] {
-            if (!m_loading && m_priceValut->value())
-                apply(&CardEditor::acceptCurrencyPrice);
-        });
-        connect(m_pack, &QLineEdit::editingFinished, this, [this] {
-            if (!m_loading && m_pack->value())
-                apply(&CardEditor::acceptPackCount);
-        });
-        connect(m_round1, &QCheckBox::toggled, this, [this](bool on) { m_s.ctx.RoundPrice1 = on; });
-        connect(m_round2, &QCheckBox::toggled, this, [this](bool on) { m_s.ctx.RoundPrice2 = on; });
-        connect(groupButton, &QPushButton::clicked, this, [this] {
-            storeAll(false);
-            if (const auto group = pickListEntry(m_s, this, kListGoodsGroups))
-                m_e.chooseGroup(group->NAME.view());
-            load();
-        });
-        connect(vatButton, &QPushButton::clicked, this, [this] {
-            storeAll(false);
-            if (const auto vat = pickVat(m_s, this))
-                m_e.chooseVat(*vat);
-            load();
-        });
-        connect(chooseCurrency, &QPushButton::clicked, this, [this] {
-            storeAll(false);
-            if (const auto rate = pickCurrencyRate(m_s, this))
-                m_e.chooseCurrency(*rate);
-            load();
-        });
-        connect(ok, &QPushButton::clicked, this, [this] {
-            if (save())
-                QDialog::accept();
-        });
-        m_fields.onOk([ok] { ok->click(); });
-        m_fields.titlesFrom(form);
-        m_fields.titlesFrom(fac);
-        connect(cancel, &QPushButton::clicked, this, &CardForm::reject);
-        m_fields.onDitto([this](int field) {
-            storeAll(false);
-            m_e.applyDitto(static_cast<CardField>(field));
-            load();
-        });
-        load();
-        m_fields.keys().markClean();
-        m_name->setFocus();
+    auto* unit = new QLineEdit(&f);
+    auto* places = new QLineEdit(&f);
+    unit->setMaxLength(5);
+    places->setMaxLength(5);
+    unit->setObjectName(QStringLiteral("unit"));
+    places->setObjectName(QStringLiteral("placesUnit"));
+    ids[unit] = CardField::Unit;
+    ids[places] = CardField::PlacesUnit;
+    f.addRow(QStringLiteral("Ед.изм.:"), unit);
+    f.addRow(QStringLiteral("Ед.изм.мест:"), places);
+    if (!s.unitsAllowed) {
+        f.setRowHidden(unit, true);
+        f.setRowHidden(places, true);
     }
+    ValueEdit* pack = value("Кол-во в упаковке:", "n_7.2", &s.ctx.PackQty, CardField::PackQty, "packQty");
+    pack->setReadPicture("n_15.2");
 
-    void reject() override
-    {
-        // Esc or Cancel with something typed: ask before dropping it, as every form does.
-        if (m_fields.keys().edited()) {
-            switch (m_s.store.message(33)) {
-            case store::Button::Yes:
-                if (save())
-                    QDialog::accept();
-                return;
-            case store::Button::No: break;
-            default: return; // back to the form
-            }
-        }
-        m_e.cancel();
-        QDialog::reject();
-    }
+    auto* vatRow = new QWidget(&f);
+    auto* vatLayout = new QHBoxLayout(vatRow);
+    vatLayout->setContentsMargins(0, 0, 0, 0);
+    auto* vat = new QLabel(vatRow);
+    auto* vatButton = button("НДС", "vatButton", "выбери НДС");
+    vatButton->setParent(vatRow);
+    vatLayout->addWidget(vat, 1);
+    vatLayout->addWidget(vatButton);
+    f.addRow(QStringLiteral("НДС:"), vatRow);
 
-private:
-    /** OK: every entry read (the first that does not is named, the cursor left in it), the
-     *  card written through the record writer. After "Дубликат в ключе" the cursor goes to
-     *  the key's first field. */
-    bool save()
-    {
-        if (!storeAll(true))
-            return false;
-        if (m_e.save())
+    ValueEdit* priceValut = value("Цена(валют.):", "n-_12.3", &e.priceValut, CardField::PriceValut, "priceValut");
+    PictureEdit* purchase = add("Цена закупочная:", "ASS:PRICE", price, CardField::Price);
+    PictureEdit* price1 = add("Цена реализации:", "ASS:PRICE1", price, CardField::Price1);
+    auto* round1 = new QCheckBox(QStringLiteral("окр."), &f);
+    round1->setObjectName(QStringLiteral("roundPrice1"));
+    round1->setToolTip(QStringLiteral("округлять цену реализации"));
+    f.addBeside("ASS:PRICE1", round1);
+    PictureEdit* price2 = add("Цена реализ.опт.:", "ASS:PRICE2", price, CardField::Price2);
+    auto* round2 = new QCheckBox(QStringLiteral("окр."), &f);
+    round2->setObjectName(QStringLiteral("roundPrice2"));
+    round2->setToolTip(QStringLiteral("округлять оптовую цену"));
+    f.addBeside("ASS:PRICE2", round2);
+    ids[round1] = CardField::RoundPrice1;
+    ids[round2] = CardField::RoundPrice2;
+
+    QGroupBox* currency = f.beginSection(QStringLiteral("Валюта"));
+    auto* curs = new QLabel(&f);
+    auto* valName = new QLabel(&f);
+    auto* chooseCurrency = button("Выбрать", "chooseCurrency", "выбери валюту");
+    f.addRow(QStringLiteral("Курс:"), curs);
+    f.addRow(QStringLiteral("Название:"), valName);
+    f.addRow({}, chooseCurrency);
+    QGroupBox* factors = f.beginSection(QStringLiteral("Коэффициенты"));
+    value("Торговая надбавка:", "n_6.3B", &s.ctx.CTorg, CardField::CTorg, "ctorg");
+    value("Оптовая скидка:", "n_6.3B", &s.ctx.COpt, CardField::COpt, "copt");
+    value("Округлить до:", "n_6.3", &s.ctx.Round, CardField::Round, "round")->setToolTip(QStringLiteral("с точностью до..."));
+    f.endSection();
+
+    // The layout rules of the flags: prices typed in a currency make the derived prices
+    // computed only; the factors show whenever something derives prices from them.
+    const bool inValuta = s.ctx.InValuta;
+    currency->setVisible(inValuta);
+    f.setRowHidden(priceValut, !inValuta);
+    factors->setVisible(inValuta || s.ctx.Markup);
+    price1->setEnabled(!inValuta);
+    price2->setEnabled(!inValuta);
+
+    f.setLoadHook([&](const void*) {
+        unit->setText(q(e.unit));
+        places->setText(q(e.placesUnit));
+        vat->setText(QString::fromStdString(runtime::formatPicture(e.vatShown, "n6.2B")).trimmed());
+        round1->setChecked(s.ctx.RoundPrice1);
+        round2->setChecked(s.ctx.RoundPrice2);
+        curs->setText(QString::fromStdString(runtime::formatPicture(s.ctx.Curs, "n_10.3")).trimmed());
+        valName->setText(q(s.ctx.ValName.view()));
+    });
+    f.setStoreHook([&](void*) {
+        e.unit = cpOf(unit->text());
+        e.placesUnit = cpOf(places->text());
+    });
+    QObject::connect(round1, &QCheckBox::toggled, &f, [&](bool on) { s.ctx.RoundPrice1 = on; });
+    QObject::connect(round2, &QCheckBox::toggled, &f, [&](bool on) { s.ctx.RoundPrice2 = on; });
+    // Accepting an entry applies its rule to everything typed so far, then shows the result.
+    f.onAccepted(purchase, [&] { e.acceptPurchasePrice(); });
+    f.onAccepted(priceValut, [&] { e.acceptCurrencyPrice(); });
+    f.onAccepted(pack, [&] { e.acceptPackCount(); });
+    auto pick = [&](auto choose) {
+        f.storeReadable();
+        choose();
+        f.loadFields();
+    };
+    QObject::connect(groupButton, &QPushButton::clicked, &f, [&] {
+        pick([&] {
+            if (const auto group = pickListEntry(s, &f, kListGoodsGroups))
+                e.chooseGroup(group->NAME.view());
+        });
+    });
+    QObject::connect(vatButton, &QPushButton::clicked, &f, [&] {
+        pick([&] {
+            if (const auto v = pickVat(s, &f))
+                e.chooseVat(*v);
+        });
+    });
+    QObject::connect(chooseCurrency, &QPushButton::clicked, &f, [&] {
+        pick([&] {
+            if (const auto rate = pickCurrencyRate(s, &f))
+                e.chooseCurrency(*rate);
+        });
+    });
+    f.setDittoHook([&](QWidget* w) {
+        const auto it = ids.find(w);
+        if (it != ids.end())
+            e.applyDitto(it->second);
+    });
+    // OK: every entry read (the first that does not is named, the cursor left in it), then
+    // the card written through the record writer; after "Дубликат в ключе" the cursor goes
+    // to the key's first field.
+    f.setSaveHook([&] {
+        e.acceptPackCount();
+        if (e.save())
             return true;
-        load(); // a refused save may have re-read the card another station changed
-        if (m_e.lastWrite().status == store::WriteStatus::Duplicate) {
-            const int field = store::RecordWriter(m_s.store, m_s.store.table<store::ASSORT>())
-                                  .keyFirstField(m_e.lastWrite().key);
-            for (PictureEdit* f : {m_code, m_name, m_state, m_group, m_price, m_price1, m_price2})
-                if (field >= 0 && &f->field() == &store::ASSORT::layout().fields[static_cast<std::size_t>(field)]) {
-                    f->setFocus();
-                    f->selectAll();
-                }
+        if (e.lastWrite().status == store::WriteStatus::Duplicate) {
+            f.loadFields();
+            f.focusKeyField(e.lastWrite());
         }
         return false;
-    }
-
-    void apply(void (CardEditor::*rule)())
-    {
-        storeAll(false);
-        (m_e.*rule)();
-        load();
-    }
-
-    QWidget* row(std::initializer_list<QWidget*> widgets)
-    {
-        auto* w = new QWidget(this);
-        auto* l = new QHBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        // The entry takes the room; the buttons beside it stay small.
-        for (QWidget* x : widgets) {
-            if (auto* b = qobject_cast<QPushButton*>(x); b && b->text() == QStringLiteral("..."))
-                b->setMaximumWidth(32);
-            l->addWidget(x, qobject_cast<QLineEdit*>(x) ? 1 : 0);
-        }
-        return w;
-    }
-
-    void load()
-    {
-        m_loading = true;
-        const store::ASSORT& c = m_e.card();
-        for (PictureEdit* f : {m_code, m_name, m_state, m_group, m_price, m_price1, m_price2})
-            f->load(&c);
-        m_unit->setText(q(m_e.unit));
-        m_places->setText(q(m_e.placesUnit));
-        m_pack->setValue(m_s.ctx.PackQty);
-        m_vat->setText(QString::fromStdString(runtime::formatPicture(m_e.vatShown, "n6.2B")).trimmed());
-        m_priceValut->setValue(m_e.priceValut);
-        m_round1->setChecked(m_s.ctx.RoundPrice1);
-        m_round2->setChecked(m_s.ctx.RoundPrice2);
-        m_curs->setText(QString::fromStdString(runtime::formatPicture(m_s.ctx.Curs, "n_10.3")).trimmed());
-        m_valName->setText(q(m_s.ctx.ValName.view()));
-        m_ctorg->setValue(m_s.ctx.CTorg);
-        m_copt->setValue(m_s.ctx.COpt);
-        m_round->setValue(m_s.ctx.Round);
-        m_loading = false;
-    }
-
-    /** Entries → record and values. With `strict`, the first entry that does not read is
-     *  named to the user and focused, and false comes back. */
-    bool storeAll(bool strict)
-    {
-        store::ASSORT& c = m_e.card();
-        for (PictureEdit* f : {m_code, m_name, m_state, m_group, m_price, m_price1, m_price2}) {
-            if (!f->store(&c) && strict)
-                return m_fields.refuse(f);
-        }
-        m_e.unit = cpOf(m_unit->text());
-        m_e.placesUnit = cpOf(m_places->text());
-        struct V {
-            ValueEdit* edit;
-            double* target;
-        };
-        for (const V& v : {V{m_pack, &m_s.ctx.PackQty}, V{m_priceValut, &m_e.priceValut}, V{m_ctorg, &m_s.ctx.CTorg},
-                           V{m_copt, &m_s.ctx.COpt}, V{m_round, &m_s.ctx.Round}}) {
-            if (!v.edit->isVisibleTo(this) && v.edit != m_pack)
-                continue;
-            if (auto x = v.edit->value())
-                *v.target = *x;
-            else if (strict)
-                return m_fields.refuse(v.edit);
-        }
-        if (strict)
-            m_e.acceptPackCount();
-        return true;
-    }
-
-    GoodsSession& m_s;
-    CardEditor& m_e;
-    FormFields m_fields;
-    bool m_loading = false;
-    PictureEdit *m_code, *m_name, *m_state, *m_group, *m_price, *m_price1, *m_price2;
-    QLineEdit *m_unit, *m_places;
-    QLabel *m_unitLabel, *m_placesLabel, *m_priceValutLabel, *m_vat, *m_curs, *m_valName;
-    ValueEdit *m_pack, *m_priceValut, *m_ctorg, *m_copt, *m_round;
-    QCheckBox *m_round1, *m_round2;
-    QGroupBox *m_currency, *m_factors;
-};
+    });
+    f.setCancelHook([&] { e.cancel(); });
+    if (f.run() != Response::Completed)
+        e.cancel();
+}
 
 } // namespace
 
@@ -328,8 +216,7 @@ Response runCardForm(GoodsSession& s, QWidget* parent, Request request, const st
     CardEditor editor(s.store, s.ctx, s.cardDitto, s.workDate, s.defaultVat);
     if (!editor.open(request, duplicateSource))
         return editor.response();
-    CardForm form(s, editor, parent);
-    form.exec();
+    runCardFormWindow(s, editor, parent);
     return editor.response();
 }
 

@@ -1,7 +1,7 @@
 #include "goods/ui/reference_windows.h"
 
 #include "goods/reference_rules.h"
-#include "goods/ui/form_support.h"
+#include "widgets/field_check.h"
 #include "platform/codepage.h"
 #include "widgets/form_window.h"
 #include "widgets/list_window.h"

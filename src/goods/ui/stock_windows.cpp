@@ -7,7 +7,7 @@
 #include "goods/stock_row_editor.h"
 #include "goods/stock_totals.h"
 #include "goods/ui/card_windows.h"
-#include "goods/ui/form_support.h"
+#include "widgets/field_check.h"
 #include "goods/ui/reference_windows.h"
 #include "platform/codepage.h"
 #include "widgets/form_window.h"
