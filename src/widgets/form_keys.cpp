@@ -3,6 +3,10 @@
 #include "widgets/form_window.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QAbstractSpinBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -78,8 +82,36 @@ QWidget* FormKeys::lastEntry() const
     return nullptr;
 }
 
+bool FormKeys::isEntry(const QWidget* widget) const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(), [widget](const Entry& e) { return e.widget == widget; });
+}
+
+void FormKeys::leftByMouse(QWidget* entry)
+{
+    // Clicking into another entry accepts the one left, as Tab does: bad input is refused
+    // there and the cursor goes back. A click on a button is the button's business (Cancel
+    // must stay reachable; OK checks every entry itself). Run after the focus has moved, so
+    // the refusal's own focus change is not taken for the user's.
+    QPointer<QWidget> left = entry;
+    QTimer::singleShot(0, this, [this, left] {
+        QWidget* now = QApplication::focusWidget();
+        if (!left || !now || now == left || !isEntry(now))
+            return;
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_form->window())
+            return; // a message is up: it decides where the focus goes
+        check(left);
+    });
+}
+
 bool FormKeys::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusOut) {
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+            if (auto* widget = qobject_cast<QWidget*>(watched))
+                leftByMouse(widget);
+        return QObject::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);

@@ -3,7 +3,7 @@
 // The keys every form of the program shares, for forms whose entries are not all fields of
 // one record (the goods card, the stock row, the firm form) as much as for FormWindow:
 // Enter accepts the focused entry and moves to the next one, and from the last entry it is
-// OK; Tab accepts the entry too; Ctrl+' is the ditto key. An entry is accepted through its
+// OK; Tab, and a click into another entry, accept the entry too; Ctrl+' is the ditto key. An entry is accepted through its
 // check, which refuses bad input where it is typed (see field_check.h): the cursor stays.
 
 #include <QObject>
@@ -43,6 +43,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool isEntry(const QWidget* widget) const;
+    void leftByMouse(QWidget* entry);
+
     struct Entry {
         QWidget* widget;
         std::function<bool()> check;

@@ -372,6 +372,10 @@ TEST_F(FormTest, ValuesAndAcceptRulesDeriveAFieldAndEnterInTheLastEntryIsOk)
         if (!sink.shown().empty()) {
             EXPECT_EQ(sink.shown()[0].text, "Поле «Цена» не принимает «abc».|Введите число от 0 до 999999999.99.");
         }
+        // A click into another entry accepts the one left, as Enter does.
+        QTest::mouseClick(sum, Qt::LeftButton);
+        QTRY_COMPARE(form.focusWidget(), static_cast<QWidget*>(pr));
+        EXPECT_EQ(pr->text(), QStringLiteral("abc"));
         pr->setText("2.50");
         press(pr, Qt::Key_Return);
         EXPECT_EQ(form.focusWidget(), sum);
@@ -381,7 +385,7 @@ TEST_F(FormTest, ValuesAndAcceptRulesDeriveAFieldAndEnterInTheLastEntryIsOk)
             form.reject();
     });
     EXPECT_EQ(r, Response::Completed);
-    EXPECT_EQ(sink.codes(), std::vector<int>{0});
+    EXPECT_EQ(sink.codes(), (std::vector<int>{0, 0}));
     EXPECT_EQ(quantity, 3);
     EXPECT_EQ(price, 2.5);
     NKASSA saved;
