@@ -244,7 +244,9 @@ void FormWindow::setFieldHidden(std::string_view fieldName, bool hidden)
 
 void FormWindow::setRowHidden(QWidget* widget, bool hidden)
 {
-    layoutOf(widget)->setRowVisible(widget, !hidden);
+    const auto it = m_rowOf.find(widget);
+    QWidget* row = it != m_rowOf.end() ? it->second : widget;
+    layoutOf(row)->setRowVisible(row, !hidden);
 }
 
 void FormWindow::addBeside(std::string_view fieldName, QWidget* widget)
@@ -252,6 +254,11 @@ void FormWindow::addBeside(std::string_view fieldName, QWidget* widget)
     PictureEdit* e = field(fieldName);
     if (!e)
         throw std::invalid_argument("no entry for " + std::string(fieldName));
+    addBeside(e, widget);
+}
+
+void FormWindow::addBeside(QWidget* e, QWidget* widget)
+{
     QWidget*& row = m_rowOf[e];
     if (!row) {
         QFormLayout* form = layoutOf(e);
@@ -299,6 +306,13 @@ Response FormWindow::run()
 {
     if (m_request == Request::Insert && m_numbering && m_numbering->number() == 0 && m_numbering->reserve() == 0)
         return m_response = Response::Cancelled;
+    prepare();
+    exec();
+    return m_response;
+}
+
+void FormWindow::prepare()
+{
     const char* b = static_cast<const char*>(m_table.buffer());
     m_original.assign(b, b + m_table.layout().structSize);
     for (Value& v : m_values)
@@ -318,8 +332,6 @@ Response FormWindow::run()
                 w->setFocus();
                 break;
             }
-    exec();
-    return m_response;
 }
 
 void FormWindow::loadFields()
@@ -368,6 +380,8 @@ bool FormWindow::storeFields()
 
 bool FormWindow::changed() const
 {
+    if (m_changedHook && m_changedHook())
+        return true;
     std::vector<char> scratch = m_original;
     if (!storeInto(scratch.data(), false))
         return true;

@@ -99,6 +99,11 @@ public:
     void setDittoHook(std::function<void(QWidget* entry)> ditto) { m_dittoHook = std::move(ditto); }
     /** A control beside a field's entry on its row (a "..." button that picks its value). */
     void addBeside(std::string_view fieldName, QWidget* widget);
+    /** A control beside an entry declared with addRow. */
+    void addBeside(QWidget* entry, QWidget* widget);
+    /** For controls that are not in the record image (flags kept elsewhere): true when they
+     *  differ from what the form opened with, so that Esc asks before dropping them. */
+    void setChangedHook(std::function<bool()> changed) { m_changedHook = std::move(changed); }
     /** After message 24: the cursor to the key's first field, when the form shows it. */
     void focusKeyField(const store::WriteResult& result);
 
@@ -107,6 +112,9 @@ public:
     /** Show the form modally and return the response. Insert with numbering reserves the
      *  record first; when the user cancels message 25 the form does not open (Cancelled). */
     Response run();
+    /** What run() does before the form is shown: the record at open remembered, the entries
+     *  loaded, the cursor in the first entry. For a form shown without run(). */
+    void prepare();
     Response response() const { return m_response; }
 
     /** The record as it was when the form opened (or was last re-read / saved). */
@@ -185,6 +193,7 @@ private:
     std::function<bool()> m_saveHook;
     std::function<void()> m_cancelHook;
     std::function<void(QWidget*)> m_dittoHook;
+    std::function<bool()> m_changedHook;
     QWidget* m_initialFocus = nullptr;
     std::map<QWidget*, QWidget*> m_rowOf; ///< entry → the row widget holding it with its buttons
     std::vector<char> m_original;

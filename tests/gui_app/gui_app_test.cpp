@@ -427,7 +427,7 @@ protected:
         openMainWindow();
         found = frame->readFirm();
         editor = std::make_unique<FirmEditor>(*store, ctx, found, previous);
-        form = std::make_unique<ui::FirmForm>(*editor, sink);
+        form = std::make_unique<ui::FirmForm>(*editor, *store);
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -491,7 +491,7 @@ TEST_F(GuiFirmTest, FlagsAltKeysAndNoRewriteWithoutAChange)
     previous.reset();
     frame->readFirm();
     FirmEditor again(*store, ctx, true, previous);
-    ui::FirmForm second(again, sink);
+    ui::FirmForm second(again, *store);
     {
         store::RecordingMessageSink s;
         store::DataStore other(dir.path(), s, wait);

@@ -2,10 +2,9 @@
 
 #include "platform/codepage.h"
 #include "widgets/form_keys.h"
+#include "widgets/picture_edit.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,7 +14,6 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 #include <cstring>
 
@@ -31,18 +29,11 @@ const platform::FieldDesc& fieldOf(const char* name)
     return layout.fields[static_cast<std::size_t>(layout.fieldIndex(name))];
 }
 
-QString fieldText(const store::FIRMA& rec, const char* name)
+/** Puts Windows-1251 text into a string field of the record image, blank-padded. */
+void setFieldBytes(void* record, const std::string& name, std::string_view value)
 {
-    const platform::FieldDesc& f = fieldOf(name);
-    const std::string_view bytes(reinterpret_cast<const char*>(&rec) + f.offset, f.width);
-    return QString::fromStdString(cp::toUtf8(runtime::clip(bytes)));
-}
-
-void setFieldText(store::FIRMA& rec, const char* name, const QString& text)
-{
-    const platform::FieldDesc& f = fieldOf(name);
-    const std::string value = cp::fromUtf8(text.toStdString());
-    char* bytes = reinterpret_cast<char*>(&rec) + f.offset;
+    const platform::FieldDesc& f = fieldOf(name.c_str());
+    char* bytes = static_cast<char*>(record) + f.offset;
     const std::size_t n = std::min<std::size_t>(value.size(), f.width);
     std::memcpy(bytes, value.data(), n);
     std::memset(bytes + n, ' ', f.width - n);
@@ -100,58 +91,57 @@ QSpinBox* precisionBox(QWidget* parent, const char* name, int max, const QString
 
 } // namespace
 
-FirmForm::FirmForm(FirmEditor& editor, store::MessageSink& messages, QWidget* parent)
-    : QDialog(parent), m_editor(editor), m_messages(messages)
+FirmForm::FirmForm(FirmEditor& editor, store::DataStore& store, QWidget* parent)
+    : widgets::FormWindow(store, store.table<store::FIRMA>(), widgets::Request::Change, parent),
+      m_editor(editor),
+      m_store(store)
 {
     setObjectName("FirmForm");
     setWindowTitle(QStringLiteral("Реквизиты фирмы"));
+    loadRecord();
 
-    auto* requisites = new QGroupBox(this);
-    auto* grid = new QGridLayout(requisites);
-    int row = 0;
+    auto text = [this](const char* field, const QString& prompt, const QString& tip) {
+        widgets::PictureEdit* e = addField(field, prompt, {}, tip);
+        e->setObjectName(field);
+        e->setMinimumWidth(fontMetrics().averageCharWidth() * std::min<int>(fieldOf(field).width, 45));
+        return e;
+    };
     for (const Requisite& r : kRequisites)
-        addEntry(grid, row++, r.field, QString::fromUtf8(r.prompt), QString::fromUtf8(r.tip));
+        text(r.field, QString::fromUtf8(r.prompt), QString::fromUtf8(r.tip));
 
     // Passwords: each with its repetition right below it.
-    auto* passwords = new QGroupBox(this);
-    auto* pgrid = new QGridLayout(passwords);
-    QLineEdit* chief = addEntry(pgrid, 0, "FIR:PASSWORD", QStringLiteral("Шеф:"),
-                                QStringLiteral("это главный пароль - его нельзя забывать"));
-    pgrid->addWidget(new QLabel(QStringLiteral("Пароль - уровень 5"), passwords), 0, 2);
-    auto* chiefRepeatPrompt = new QLabel(QStringLiteral("Повтори:"), passwords);
-    m_chiefRepeat = new QLineEdit(passwords);
-    m_chiefRepeat->setObjectName("chiefRepeat");
-    chiefRepeatPrompt->setBuddy(m_chiefRepeat);
-    pgrid->addWidget(chiefRepeatPrompt, 1, 0);
-    pgrid->addWidget(m_chiefRepeat, 1, 1);
-    QLineEdit* storekeeper = addEntry(pgrid, 2, "FIR:PASSWORD0", QStringLiteral("Кладовщик:"),
-                                      QStringLiteral("это пароль кладовщика/оператора"));
-    pgrid->addWidget(new QLabel(QStringLiteral("Пароль - уровень 0"), passwords), 2, 2);
-    auto* storeRepeatPrompt = new QLabel(QStringLiteral("Повтори:"), passwords);
-    m_storekeeperRepeat = new QLineEdit(passwords);
-    m_storekeeperRepeat->setObjectName("storekeeperRepeat");
-    storeRepeatPrompt->setBuddy(m_storekeeperRepeat);
-    pgrid->addWidget(storeRepeatPrompt, 3, 0);
-    pgrid->addWidget(m_storekeeperRepeat, 3, 1);
-    for (QLineEdit* e : {chief, m_chiefRepeat, storekeeper, m_storekeeperRepeat}) {
+    beginSection({});
+    auto repeat = [this](const char* name) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(name);
+        addRow(QStringLiteral("Повтори:"), e);
+        return e;
+    };
+    m_chief = text("FIR:PASSWORD", QStringLiteral("Шеф:"), QStringLiteral("это главный пароль - его нельзя забывать"));
+    addBeside(m_chief, new QLabel(QStringLiteral("Пароль - уровень 5"), this));
+    m_chiefRepeat = repeat("chiefRepeat");
+    m_storekeeper = text("FIR:PASSWORD0", QStringLiteral("Кладовщик:"), QStringLiteral("это пароль кладовщика/оператора"));
+    addBeside(m_storekeeper, new QLabel(QStringLiteral("Пароль - уровень 0"), this));
+    m_storekeeperRepeat = repeat("storekeeperRepeat");
+    for (QLineEdit* e : {m_chief, m_chiefRepeat, m_storekeeper, m_storekeeperRepeat}) {
         e->setMaxLength(16);
         e->setEchoMode(QLineEdit::Password);
+        e->setMinimumWidth(fontMetrics().averageCharWidth() * 16);
     }
-    connect(chief, &QLineEdit::editingFinished, this, [this, chief] { passwordAccepted(chief, m_chiefRepeat); });
-    connect(storekeeper, &QLineEdit::editingFinished, this,
-            [this, storekeeper] { passwordAccepted(storekeeper, m_storekeeperRepeat); });
-    connect(m_chiefRepeat, &QLineEdit::editingFinished, this, [this, chief] { repeatAccepted(chief, m_chiefRepeat); });
+    connect(m_chief, &QLineEdit::editingFinished, this, [this] { passwordAccepted(m_chief, m_chiefRepeat); });
+    connect(m_storekeeper, &QLineEdit::editingFinished, this,
+            [this] { passwordAccepted(m_storekeeper, m_storekeeperRepeat); });
+    connect(m_chiefRepeat, &QLineEdit::editingFinished, this, [this] { repeatAccepted(m_chief, m_chiefRepeat); });
     connect(m_storekeeperRepeat, &QLineEdit::editingFinished, this,
-            [this, storekeeper] { repeatAccepted(storekeeper, m_storekeeperRepeat); });
+            [this] { repeatAccepted(m_storekeeper, m_storekeeperRepeat); });
 
     // Preference flags of the firm record.
-    auto* flags = new QGroupBox(this);
-    auto* fbox = new QVBoxLayout(flags);
+    beginSection({});
     for (int i = 0; i < 7; ++i) {
-        m_flags[i] = new QCheckBox(QString::fromUtf8(kFlags[i].text), flags);
+        m_flags[i] = new QCheckBox(QString::fromUtf8(kFlags[i].text), this);
         m_flags[i]->setObjectName(QStringLiteral("flag%1").arg(i + 1));
         m_flags[i]->setToolTip(QString::fromUtf8(kFlags[i].tip));
-        fbox->addWidget(m_flags[i]);
+        addRow({}, m_flags[i]);
     }
     // Alt+4 and Alt+5 toggle the mouse-wheel and the 640x480 flags from anywhere in the form.
     for (auto [key, index] : {std::pair{Qt::Key_4, 3}, std::pair{Qt::Key_5, 4}}) {
@@ -159,18 +149,14 @@ FirmForm::FirmForm(FirmEditor& editor, store::MessageSink& messages, QWidget* pa
         connect(sc, &QShortcut::activated, this, [this, index] { m_flags[index]->toggle(); });
     }
 
-    // Preferences of the settings file.
-    auto* prefs = new QGroupBox(this);
-    auto* sgrid = new QGridLayout(prefs);
-    auto* currencyPrompt = new QLabel(QStringLiteral("Название валюты учёта:"), prefs);
-    m_currency = new QLineEdit(prefs);
+    // Preferences of the settings file, under the requisites.
+    beginSection({}, 0);
+    m_currency = new QLineEdit(this);
     m_currency->setObjectName("BASE_VNAME");
     m_currency->setMaxLength(16);
-    currencyPrompt->setBuddy(m_currency);
-    sgrid->addWidget(currencyPrompt, 0, 0);
-    sgrid->addWidget(m_currency, 0, 1, 1, 3);
+    addRow(QStringLiteral("Название валюты учёта:"), m_currency);
 
-    auto* words = new QGroupBox(QStringLiteral("Сумма прописью"), prefs);
+    auto* words = new QGroupBox(QStringLiteral("Сумма прописью"), this);
     words->setToolTip(QStringLiteral("Только для суммы\nпрописью!"));
     auto* wbox = new QHBoxLayout(words);
     m_russian = new QRadioButton(QStringLiteral("По русски"), words);
@@ -179,121 +165,67 @@ FirmForm::FirmForm(FirmEditor& editor, store::MessageSink& messages, QWidget* pa
         b->setToolTip(words->toolTip());
         wbox->addWidget(b);
     }
-    sgrid->addWidget(words, 1, 0, 1, 4);
+    addRow({}, words);
 
-    auto* precision = new QGroupBox(QStringLiteral("Точность ввода"), prefs);
-    auto* pg = new QGridLayout(precision);
     const QString totalTip = QStringLiteral("Всего знаков,\nнапример %1");
     const QString decimalsTip = QStringLiteral("Знаков после\nдесятичной точки,\nнапример 2");
-    m_precision[0] = precisionBox(precision, "PRC_A", 20, totalTip.arg(12));
-    m_precision[1] = precisionBox(precision, "PRC_B", 9, decimalsTip);
-    m_precision[2] = precisionBox(precision, "CLC_A", 20, totalTip.arg(10));
-    m_precision[3] = precisionBox(precision, "CLC_B", 9, decimalsTip);
-    m_pricePicture = new QLabel(precision);
-    m_quantityPicture = new QLabel(precision);
-    auto* pricePrompt = new QLabel(QStringLiteral("Цена:"), precision);
-    auto* quantityPrompt = new QLabel(QStringLiteral("Количество:"), precision);
-    pricePrompt->setBuddy(m_precision[0]);
-    quantityPrompt->setBuddy(m_precision[2]);
-    pg->addWidget(pricePrompt, 0, 0);
-    pg->addWidget(m_precision[0], 0, 1);
-    pg->addWidget(m_precision[1], 0, 2);
-    pg->addWidget(m_pricePicture, 0, 3);
-    pg->addWidget(quantityPrompt, 1, 0);
-    pg->addWidget(m_precision[2], 1, 1);
-    pg->addWidget(m_precision[3], 1, 2);
-    pg->addWidget(m_quantityPicture, 1, 3);
+    m_precision[0] = precisionBox(this, "PRC_A", 20, totalTip.arg(12));
+    m_precision[1] = precisionBox(this, "PRC_B", 9, decimalsTip);
+    m_precision[2] = precisionBox(this, "CLC_A", 20, totalTip.arg(10));
+    m_precision[3] = precisionBox(this, "CLC_B", 9, decimalsTip);
+    m_pricePicture = new QLabel(this);
+    m_quantityPicture = new QLabel(this);
+    // "Точность ввода": total digits, decimals and the picture they make, per row.
+    auto* precisionTitle = new QLabel(QStringLiteral("Точность ввода"), this);
+    addRow({}, precisionTitle);
+    addRow(QStringLiteral("Цена:"), m_precision[0]);
+    addBeside(m_precision[0], m_precision[1]);
+    addBeside(m_precision[0], m_pricePicture);
+    keys().addEntry(m_precision[1]);
+    addRow(QStringLiteral("Количество:"), m_precision[2]);
+    addBeside(m_precision[2], m_precision[3]);
+    addBeside(m_precision[2], m_quantityPicture);
+    keys().addEntry(m_precision[3]);
     for (QSpinBox* b : m_precision)
         connect(b, &QSpinBox::valueChanged, this, &FirmForm::updatePictures);
-    sgrid->addWidget(precision, 2, 0, 1, 4);
+    endSection();
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    // Enter in an entry moves on instead of closing the form.
-    buttons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
-    buttons->button(QDialogButtonBox::Ok)->setDefault(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, &FirmForm::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &FirmForm::reject);
-
-    // Enter moves from entry to entry, as in every form: a password is typed, Enter, and
-    // typed again in "Повтори:"; only Enter in the last entry (or the OK button) saves.
-    auto* keys = m_keys = new widgets::FormKeys(this, [this] { accept(); });
-    for (const Requisite& r : kRequisites)
-        keys->addEntry(m_entries[r.field]);
-    for (QWidget* w : {static_cast<QWidget*>(chief), static_cast<QWidget*>(m_chiefRepeat),
-                       static_cast<QWidget*>(storekeeper), static_cast<QWidget*>(m_storekeeperRepeat),
-                       static_cast<QWidget*>(m_currency)})
-        keys->addEntry(w);
-    for (QSpinBox* b : m_precision)
-        keys->addEntry(b);
-    keys->onDitto([this](QWidget* w) {
-        if (auto* e = qobject_cast<QLineEdit*>(w); e && e->objectName().startsWith(QLatin1String("FIR:")))
-            restorePrevious(e);
+    okButton()->setText(QStringLiteral("OK"));
+    cancelButton()->setText(QStringLiteral("Отмена"));
+    setLoadHook([this](const void*) { loadControls(); });
+    setChangedHook([this] { return controlsChanged(); });
+    // Ctrl+' in a requisite gives back the value it had before the last edit.
+    setDittoHook([this](QWidget* w) {
+        auto* e = qobject_cast<QLineEdit*>(w);
+        if (!e || !e->objectName().startsWith(QLatin1String("FIR:")))
+            return;
+        const std::string field = e->objectName().toStdString();
+        if (const auto previous = m_editor.previousValue(field))
+            setFieldBytes(m_store.table<store::FIRMA>().buffer(), field, *previous);
     });
+    setSaveHook([this] { return save(); });
 
-    auto* right = new QVBoxLayout;
-    right->addWidget(passwords);
-    right->addWidget(flags);
-    auto* columns = new QHBoxLayout;
-    columns->addWidget(requisites, 3);
-    columns->addLayout(right, 2);
-    auto* all = new QVBoxLayout(this);
-    all->addLayout(columns);
-    all->addWidget(prefs);
-    all->addWidget(buttons);
-
-    load();
-    m_keys->markClean();
+    prepare();
 }
 
-void FirmForm::reject()
+void FirmForm::loadRecord()
 {
-    // Esc or Cancel with something typed: ask before dropping it, as every form does.
-    bool flagsChanged = false;
-    for (int i = 0; i < 7; ++i)
-        flagsChanged = flagsChanged || m_flags[i]->isChecked() != m_editor.flags.*kFlagMembers[i];
-    if (m_keys->edited() || flagsChanged || m_russian->isChecked() != (m_editor.preferences.language == 1)) {
-        switch (m_messages.show(store::standardMessage(33))) {
-        case store::Button::Yes: accept(); return;
-        case store::Button::No: break;
-        default: return; // back to the form
-        }
-    }
-    QDialog::reject();
-}
-
-QLineEdit* FirmForm::addEntry(QGridLayout* grid, int row, const char* field, const QString& prompt, const QString& tip)
-{
-    auto* parent = grid->parentWidget();
-    auto* label = new QLabel(prompt, parent);
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(field);
-    e->setMaxLength(fieldOf(field).width);
-    e->setToolTip(tip);
-    e->setMinimumWidth(fontMetrics().averageCharWidth() * std::min<int>(fieldOf(field).width, 45));
-    label->setBuddy(e);
-    e->installEventFilter(this);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(e, row, 1);
-    m_entries[field] = e;
-    return e;
+    auto& table = m_store.table<store::FIRMA>();
+    table.rec() = m_editor.record();
+    m_repeatOwed.clear();
 }
 
 QLineEdit* FirmForm::entry(const std::string& field) const
 {
-    const auto it = m_entries.find(field);
-    return it == m_entries.end() ? nullptr : it->second;
+    return FormWindow::field(field);
 }
 
-void FirmForm::load()
+void FirmForm::loadControls()
 {
-    const store::FIRMA& rec = m_editor.record();
-    for (auto& [field, e] : m_entries)
-        e->setText(fieldText(rec, field.c_str()));
-    m_chiefRepeat->setText(m_entries["FIR:PASSWORD"]->text());
-    m_storekeeperRepeat->setText(m_entries["FIR:PASSWORD0"]->text());
-    m_repeatOwed.clear();
+    // The repetitions start equal to the passwords: only a password typed anew owes one.
+    for (auto [password, repeat] : {std::pair{m_chief, m_chiefRepeat}, std::pair{m_storekeeper, m_storekeeperRepeat}})
+        if (!m_repeatOwed[password])
+            repeat->setText(password->text());
     for (int i = 0; i < 7; ++i)
         m_flags[i]->setChecked(m_editor.flags.*kFlagMembers[i]);
     const FirmPreferences& p = m_editor.preferences;
@@ -306,11 +238,8 @@ void FirmForm::load()
     updatePictures();
 }
 
-void FirmForm::storeInto()
+void FirmForm::storeControls()
 {
-    store::FIRMA& rec = m_editor.record();
-    for (auto& [field, e] : m_entries)
-        setFieldText(rec, field.c_str(), e->text());
     for (int i = 0; i < 7; ++i)
         m_editor.flags.*kFlagMembers[i] = m_flags[i]->isChecked();
     FirmPreferences& p = m_editor.preferences;
@@ -320,6 +249,39 @@ void FirmForm::storeInto()
     p.prcB = m_precision[1]->value();
     p.clcA = m_precision[2]->value();
     p.clcB = m_precision[3]->value();
+}
+
+bool FirmForm::controlsChanged() const
+{
+    for (int i = 0; i < 7; ++i)
+        if (m_flags[i]->isChecked() != m_editor.flags.*kFlagMembers[i])
+            return true;
+    const FirmPreferences& p = m_editor.preferences;
+    return m_russian->isChecked() != (p.language == 1)
+           || cp::fromUtf8(m_currency->text().trimmed().toStdString()) != p.baseCurrencyName
+           || m_precision[0]->value() != p.prcA || m_precision[1]->value() != p.prcB
+           || m_precision[2]->value() != p.clcA || m_precision[3]->value() != p.clcB;
+}
+
+bool FirmForm::save()
+{
+    // A changed password is saved only once it has been repeated the same: a typing slip in a
+    // password nobody saw would lock its owner out at the next start.
+    for (auto [password, repeat] : {std::pair{m_chief, m_chiefRepeat}, std::pair{m_storekeeper, m_storekeeperRepeat}}) {
+        if (password->isModified())
+            passwordAccepted(password, repeat);
+        if (m_repeatOwed[password] && !repeatAccepted(password, repeat))
+            return false;
+    }
+    storeControls();
+    m_editor.record() = m_store.table<store::FIRMA>().rec();
+    switch (m_editor.save()) {
+    case FirmEditor::SaveResult::Saved:
+    case FirmEditor::SaveResult::Unchanged: return true;
+    case FirmEditor::SaveResult::ChangedElsewhere: loadRecord(); return false; // shows the other version
+    case FirmEditor::SaveResult::Failed: return false;
+    }
+    return false;
 }
 
 void FirmForm::updatePictures()
@@ -352,61 +314,11 @@ bool FirmForm::repeatAccepted(QLineEdit* password, QLineEdit* repeat)
     m.caption = "Ошибка";
     m.buttons = {store::Button::Ok};
     m.icon = store::Icon::Exclamation;
-    m_messages.show(m);
+    m_store.messages().show(m);
     m_inMessage = false;
     password->setFocus();
     password->selectAll();
     return false;
-}
-
-void FirmForm::accept()
-{
-    // A changed password is saved only once it has been repeated the same: a typing slip in a
-    // password nobody saw would lock its owner out at the next start.
-    for (auto [password, repeat] : {std::pair{m_entries["FIR:PASSWORD"], m_chiefRepeat},
-                                    std::pair{m_entries["FIR:PASSWORD0"], m_storekeeperRepeat}}) {
-        if (password->isModified())
-            passwordAccepted(password, repeat);
-        if (m_repeatOwed[password] && !repeatAccepted(password, repeat))
-            return;
-    }
-    storeInto();
-    switch (m_editor.save()) {
-    case FirmEditor::SaveResult::Saved:
-    case FirmEditor::SaveResult::Unchanged: QDialog::accept(); return;
-    case FirmEditor::SaveResult::ChangedElsewhere: load(); return;
-    case FirmEditor::SaveResult::Failed: return;
-    }
-}
-
-void FirmForm::restorePrevious(QLineEdit* e)
-{
-    const auto previous = m_editor.previousValue(e->objectName().toStdString());
-    if (!previous)
-        return;
-    e->setText(QString::fromStdString(cp::toUtf8(*previous)));
-    e->setModified(true);
-    e->selectAll();
-}
-
-bool FirmForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
-        return QDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (!(key->modifiers() & Qt::ControlModifier))
-        return QDialog::eventFilter(watched, event);
-    // Ctrl with the key right of the semicolon key: "'" on a Latin layout, "э" on a Russian
-    // one; the scan code catches whatever else a layout puts there (48 is that key under X11).
-    const bool ditto = key->key() == Qt::Key_Apostrophe || key->key() == 0x042D /* Э */ ||
-                       key->key() == 0x044D /* э */ || key->nativeScanCode() == 48;
-    if (!ditto)
-        return QDialog::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress)
-        if (auto* e = qobject_cast<QLineEdit*>(watched))
-            restorePrevious(e);
-    event->accept();
-    return true;
 }
 
 } // namespace zolvar::app::ui

@@ -2,32 +2,28 @@
 
 // "Реквизиты фирмы": the firm's requisites, the two passwords with their repetition, the
 // preference flags of the firm record and the preferences kept in the settings file. The
-// rules live in FirmEditor; this is the window over it.
+// rules live in FirmEditor; this is the window over it, declared on the window kit's form
+// like every other form (Enter to the next entry, Esc asks before dropping a change).
 
 #include "app/firm_editor.h"
-
-#include <QDialog>
+#include "widgets/form_window.h"
 
 #include <map>
 #include <string>
 
 class QCheckBox;
-class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
 
-namespace zolvar::widgets {
-class FormKeys;
-}
-
 namespace zolvar::app::ui {
 
-class FirmForm : public QDialog {
+class FirmForm : public widgets::FormWindow {
     Q_OBJECT
 public:
-    FirmForm(FirmEditor& editor, store::MessageSink& messages, QWidget* parent = nullptr);
+    /** The form over the editor's record; ready to show (or run()). */
+    FirmForm(FirmEditor& editor, store::DataStore& store, QWidget* parent = nullptr);
 
     /** The entry of a field of the firm record ("FIR:NAME"), or null. */
     QLineEdit* entry(const std::string& field) const;
@@ -42,29 +38,22 @@ public:
     QLabel* pricePictureLabel() const { return m_pricePicture; }
     QLabel* quantityPictureLabel() const { return m_quantityPicture; }
 
-    /** OK: save and close when the save went through. */
-    void accept() override;
-    /** Esc / Cancel: with something changed, message 33 first (Yes saves, No drops, Cancel
-     *  stays). */
-    void reject() override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    QLineEdit* addEntry(QGridLayout* grid, int row, const char* field, const QString& prompt, const QString& tip);
-    void load();
-    void storeInto();
+    /** The editor's record into the table's buffer, the repetitions equal to the passwords. */
+    void loadRecord();
+    void loadControls();
+    void storeControls();
+    bool controlsChanged() const;
+    bool save();
     void updatePictures();
     void passwordAccepted(QLineEdit* password, QLineEdit* repeat);
     /** False (message shown, focus on the password) when the repetition differs. */
     bool repeatAccepted(QLineEdit* password, QLineEdit* repeat);
-    void restorePrevious(QLineEdit* entry);
 
     FirmEditor& m_editor;
-    store::MessageSink& m_messages;
-    std::map<std::string, QLineEdit*> m_entries;
-    widgets::FormKeys* m_keys = nullptr;
+    store::DataStore& m_store;
+    QLineEdit* m_chief = nullptr;
+    QLineEdit* m_storekeeper = nullptr;
     QLineEdit* m_chiefRepeat = nullptr;
     QLineEdit* m_storekeeperRepeat = nullptr;
     QCheckBox* m_flags[7] = {};

@@ -490,7 +490,7 @@ void MainWindow::openFirm()
 {
     const bool found = m_frame.readFirm();
     FirmEditor editor(m_frame.store(), m_ctx, found, m_lastSavedFirm);
-    FirmForm form(editor, m_messages, this);
+    FirmForm form(editor, m_frame.store(), this);
     form.exec();
 }
 
