@@ -200,11 +200,11 @@ TEST(PrintWindow, RangeFieldsOnlyForDiapasonAndTheSortPictureFollowsItsBox)
 }
 
 /** Where a print goes: the CUPS queue ZOLVAR_TEST_PRINTER (its PDF appears in
- *  ZOLVAR_TEST_PRINTER_DIR) when the environment names one, else a PDF file. */
+ *  ZOLVAR_TEST_PRINTER_OUT) when the environment names one, else a PDF file. */
 struct PrintTarget {
     zolvar::test::TempDir dir;
     QString queue = qEnvironmentVariable("ZOLVAR_TEST_PRINTER");
-    QString queueDir = qEnvironmentVariable("ZOLVAR_TEST_PRINTER_DIR");
+    QString queueDir = qEnvironmentVariable("ZOLVAR_TEST_PRINTER_OUT");
     QString file = QString::fromStdString((dir / "printed.pdf").string());
 
     void aim(QPrinter& printer)
