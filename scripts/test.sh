@@ -12,6 +12,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLVAR_CORE_ONL
       -DZOLVAR_SANITIZE=OFF -DZOLVAR_TESTS=ON -DZOLVAR_BENCH=ON >/dev/null
 cmake --build build -j "$JOBS"
 export QT_QPA_PLATFORM=offscreen
+# A real print queue writing PDF files when CUPS is here and we are root; none otherwise.
+eval "$(scripts/start-print-queue.sh)"
+export ZOLVAR_TEST_PRINTER ZOLVAR_TEST_PRINTER_OUT
 (cd build && ctest --output-on-failure --no-tests=error -j "$JOBS")
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOLVAR_CORE_ONLY=ON \
