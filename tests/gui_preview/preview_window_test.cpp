@@ -346,6 +346,31 @@ TEST(SaveToWord, AFailureIsShownAndNothingClaimsSuccess)
     EXPECT_FALSE(claimed);
 }
 
+TEST(SaveToWord, TheHostsWordProcessorWritesTheDocument)
+{
+    zolvar::test::TempDir dir;
+    Preview p(5); // the default word processor
+    const std::string file = (dir / "even.doc").string();
+    bool done = false;
+    zolvar::test::onModal(QStringLiteral("wordDone"), [&](QWidget* w) {
+        done = true;
+        static_cast<QMessageBox*>(w)->accept();
+    });
+    QString error;
+    onModalTitled(QStringLiteral("Ошибка"), [&](QWidget* w) {
+        error = static_cast<QMessageBox*>(w)->text();
+        static_cast<QMessageBox*>(w)->accept();
+    });
+    ASSERT_TRUE(p.window.saveToWord({PageChoice::Even, 1, 1, 1}, {file, false})) << error.toStdString();
+    EXPECT_TRUE(done);
+    ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(file)));
+    // An Office Open XML package: a zip holding the two page pictures.
+    const std::string bytes = zolvar::test::readFile(file);
+    EXPECT_EQ(bytes.substr(0, 2), "PK");
+    EXPECT_NE(bytes.find("word/media/image2.png"), std::string::npos);
+    EXPECT_EQ(bytes.find("word/media/image3.png"), std::string::npos);
+}
+
 TEST(Archive, TheWindowArchivesIntoTheWorkingDirectoryAndSaysWhere)
 {
     zolvar::test::TempDir work;

@@ -4,6 +4,7 @@
 #include "preview/pdf_export.h"
 #include "preview/ui/pages_view.h"
 #include "preview/ui/small_windows.h"
+#include "preview/ui/word_basic_factory.h"
 #include "preview/word_export.h"
 #include "widgets/message_box.h"
 
@@ -82,7 +83,8 @@ private:
 } // namespace
 
 PreviewWindow::PreviewWindow(ReportPages& pages, WordBasicFactory word, QWidget* parent)
-    : QDialog(parent), m_pages(pages), m_word(std::move(word)), m_printer(QPrinter::HighResolution)
+    : QDialog(parent), m_pages(pages), m_word(word ? std::move(word) : defaultWordBasicFactory()),
+      m_printer(QPrinter::HighResolution)
 {
     setObjectName(QStringLiteral("reportPreview"));
     setWindowTitle(QStringLiteral("Предварительный просмотр отчета"));
@@ -429,9 +431,9 @@ bool PreviewWindow::saveToWord(const PageSelection& selection, const WordDocumen
     std::string saved;
     QString failure;
     try {
-        std::unique_ptr<platform::WordBasic> word = m_word ? m_word() : nullptr;
+        std::unique_ptr<platform::WordBasic> word = m_word();
         if (!word)
-            throw platform::WordBasicError("Microsoft Word недоступен: документ не создан.");
+            throw platform::WordBasicError("Текстовый процессор недоступен: документ не создан.");
         saved = exportToWord(*word, m_pages, chosen, settings,
                              [&progress](const WordExportProgress& p) { progress.showProgress(p); });
     } catch (const std::exception& e) {

@@ -37,7 +37,8 @@ class PagesView;
 class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
-    PreviewWindow(ReportPages& pages, WordBasicFactory word, QWidget* parent = nullptr);
+    /** An empty word factory means this host's word processor (platform::createWordBasic). */
+    PreviewWindow(ReportPages& pages, WordBasicFactory word = {}, QWidget* parent = nullptr);
     ~PreviewWindow() override;
 
     ReportPages& pages() { return m_pages; }

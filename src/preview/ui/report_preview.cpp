@@ -1,7 +1,6 @@
 #include "preview/ui/report_preview.h"
 
 #include "preview/ui/preview_window.h"
-#include "preview/ui/word_basic_factory.h"
 #include "widgets/message_box.h"
 #include "widgets/report_viewer.h"
 
@@ -10,7 +9,7 @@ namespace zolvar::preview::ui {
 bool previewReport(QWidget* parent, const runtime::Report& report, const QString& title, const WordBasicFactory& word)
 {
     ReportPages pages(report, title);
-    PreviewWindow window(pages, word ? word : defaultWordBasicFactory(), parent);
+    PreviewWindow window(pages, word, parent);
     window.exec();
     return window.printed();
 }

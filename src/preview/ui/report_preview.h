@@ -18,7 +18,8 @@ namespace zolvar::preview::ui {
 /** Makes the word processor the preview saves into (tests give a recorder). */
 using WordBasicFactory = std::function<std::unique_ptr<platform::WordBasic>()>;
 
-/** Shows the report in "Предварительный просмотр отчета" modally; true when it was printed. */
+/** Shows the report in "Предварительный просмотр отчета" modally; true when it was printed.
+ *  An empty word factory means this host's word processor. */
 bool previewReport(QWidget* parent, const runtime::Report& report, const QString& title,
                    const WordBasicFactory& word = {});
 

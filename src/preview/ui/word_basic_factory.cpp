@@ -2,9 +2,6 @@
 
 namespace zolvar::preview::ui {
 
-WordBasicFactory defaultWordBasicFactory()
-{
-    return [] { return std::unique_ptr<platform::WordBasic>(); };
-}
+WordBasicFactory defaultWordBasicFactory() { return [] { return platform::createWordBasic(); }; }
 
 } // namespace zolvar::preview::ui

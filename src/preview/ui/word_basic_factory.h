@@ -6,8 +6,7 @@
 
 namespace zolvar::preview::ui {
 
-/** The host's word processor, or a factory giving none when this build has no writer (the
- *  save then says so instead of claiming a document). */
+/** This host's word processor (platform::createWordBasic): a writer of the document itself. */
 WordBasicFactory defaultWordBasicFactory();
 
 } // namespace zolvar::preview::ui
