@@ -3,7 +3,6 @@
 
 #include "preview/preview_fixture.h"
 #include "support/test_support.h"
-#include "support_gui/modal.h"
 
 #include "preview/ui/page_choice_box.h"
 #include "preview/ui/pages_view.h"
@@ -36,21 +35,34 @@ using preview::test::pdfPageCount;
 using preview::test::pdfText;
 using preview::test::RecordingWordBasic;
 
-/** Runs `action` on the first modal window whose title is `title`, once it is up. */
-void onModalTitled(const QString& title, std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, title, action] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->windowTitle() != title || !w->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(w);
-    });
-    timer->start();
-}
+/**
+ * Answers a modal window once it is up: the first one whose object name (or title) is `name`.
+ * Scoped: a window that never came leaves no timer behind to answer the next test's window.
+ */
+class Answer {
+public:
+    enum By { Name, Title };
+    Answer(const QString& name, std::function<void(QWidget*)> action, By by = Name)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, name, action, by] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible() || (by == Name ? w->objectName() : w->windowTitle()) != name)
+                return;
+            m_timer.stop();
+            action(w);
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+/** The same by the window's title (message boxes of the window kit have no name). */
+struct TitledAnswer : Answer {
+    TitledAnswer(const QString& title, std::function<void(QWidget*)> action) : Answer(title, std::move(action), Title) {}
+};
 
 void clickOk(QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("ok"))->click(); }
 
@@ -148,7 +160,7 @@ TEST(PreviewWindow, MarksAndTheirCount)
 TEST(PreviewWindow, GoToAndViewLayoutWindows)
 {
     Preview p(5);
-    zolvar::test::onModal(QStringLiteral("goToPage"), [](QWidget* w) {
+    Answer answer1(QStringLiteral("goToPage"), [](QWidget* w) {
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Перейти к странице отчета"));
         EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("prompt"))->text(), QStringLiteral("Ввод номера страницы с 1 по 5"));
         auto* field = static_cast<GoToPageWindow*>(w)->pageField();
@@ -160,7 +172,7 @@ TEST(PreviewWindow, GoToAndViewLayoutWindows)
     p.window.action(QStringLiteral("goTo"))->trigger();
     EXPECT_EQ(p.window.currentPage(), 4);
 
-    zolvar::test::onModal(QStringLiteral("viewLayout"), [](QWidget* w) {
+    Answer answer2(QStringLiteral("viewLayout"), [](QWidget* w) {
         auto* v = static_cast<ViewLayoutWindow*>(w);
         v->columnsField()->setValue(3);
         v->rowsField()->setValue(2);
@@ -250,7 +262,7 @@ TEST(Printing, TheMarkedPagesArePrintedAndThePreviewSaysSo)
     PrintTarget target;
     target.aim(p.window.printer());
     p.report.setMarked(2, false);
-    zolvar::test::onModal(QStringLiteral("printWindow"), [](QWidget* w) {
+    Answer answer3(QStringLiteral("printWindow"), [](QWidget* w) {
         static_cast<PrintWindow*>(w)->pageChoice()->button(PageChoice::Marked)->click();
         clickOk(w);
     });
@@ -260,33 +272,44 @@ TEST(Printing, TheMarkedPagesArePrintedAndThePreviewSaysSo)
     const QString pdf = target.printed();
     ASSERT_FALSE(pdf.isEmpty()) << "nothing printed";
     EXPECT_EQ(pdfPageCount(pdf), 2);
-    const QString text = pdfText(pdf);
-    EXPECT_TRUE(text.contains(QStringLiteral("Страница 3")));
-    EXPECT_FALSE(text.contains(QStringLiteral("Страница 2")));
+    // The queue's PDF comes through Ghostscript, which keeps the glyphs but not the text.
+    if (target.queue.isEmpty()) {
+        const QString text = pdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("Страница 3")));
+        EXPECT_FALSE(text.contains(QStringLiteral("Страница 2")));
+    }
 }
 
-TEST(Printing, CopiesSortedOrNotAndNothingChosenPrintsNothing)
+TEST(Printing, NothingChosenPrintsNothing)
 {
-    {
+    Preview p(2);
+    PrintTarget target;
+    target.aim(p.window.printer());
+    p.window.markAll(false);
+    QString error;
+    TitledAnswer answer10(QStringLiteral("Ошибка"), [&](QWidget* w) {
+        error = static_cast<QMessageBox*>(w)->text();
+        static_cast<QMessageBox*>(w)->accept();
+    });
+    EXPECT_FALSE(p.window.printPages({PageChoice::Marked, 1, 1, 1}, 1, true));
+    EXPECT_FALSE(p.window.printed());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Нет страниц для печати"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target.file));
+}
+
+TEST(Printing, CopiesOnAPdfFileAreSheetsSortedOrNot)
+{
+    for (const bool collate : {false, true}) {
         Preview p(2);
-        PrintTarget target;
-        if (!target.queue.isEmpty())
-            GTEST_SKIP() << "the queue makes the copies itself";
-        target.aim(p.window.printer());
-        ASSERT_TRUE(p.window.printPages({PageChoice::All, 1, 1, 1}, 2, false));
-        EXPECT_EQ(pdfPageCount(target.file), 4);
-        const QString text = pdfText(target.file);
-        // Not sorted: both copies of page 1 come before page 2.
-        EXPECT_LT(text.lastIndexOf(QStringLiteral("Страница 1")), text.indexOf(QStringLiteral("Страница 2")));
-    }
-    {
-        Preview p(2);
-        PrintTarget target;
-        target.aim(p.window.printer());
-        p.window.markAll(false);
-        onModalTitled(QStringLiteral("Ошибка"), [](QWidget* w) { static_cast<QMessageBox*>(w)->accept(); });
-        EXPECT_FALSE(p.window.printPages({PageChoice::Marked, 1, 1, 1}, 1, true));
-        EXPECT_FALSE(p.window.printed());
+        zolvar::test::TempDir dir;
+        const QString file = QString::fromStdString((dir / "copies.pdf").string());
+        p.window.printer().setOutputFileName(file);
+        ASSERT_TRUE(p.window.printPages({PageChoice::All, 1, 1, 1}, 2, collate));
+        EXPECT_EQ(pdfPageCount(file), 4);
+        const QString text = pdfText(file);
+        // Sorted: 1 2 1 2; not sorted: 1 1 2 2.
+        const bool secondCopyOfOneFirst = text.lastIndexOf(QStringLiteral("Страница 1")) < text.indexOf(QStringLiteral("Страница 2"));
+        EXPECT_EQ(secondCopyOfOneFirst, !collate) << text.toStdString();
     }
 }
 
@@ -305,7 +328,7 @@ TEST(SaveToWord, TheWindowSendsTheChosenPagesAndReportsSuccess)
     RecordingWordBasic word(0);
     Preview p(5, [&word] { return std::unique_ptr<platform::WordBasic>(new ForwardingWordBasic(word)); });
     QString message;
-    zolvar::test::onModal(QStringLiteral("wordWindow"), [](QWidget* w) {
+    Answer answer4(QStringLiteral("wordWindow"), [](QWidget* w) {
         auto* win = static_cast<WordWindow*>(w);
         EXPECT_EQ(win->nameField()->text(), QStringLiteral("doc1.doc"));
         EXPECT_FALSE(win->showBox()->isChecked());
@@ -313,7 +336,7 @@ TEST(SaveToWord, TheWindowSendsTheChosenPagesAndReportsSuccess)
         win->nameField()->setText(QStringLiteral("even.doc  "));
         clickOk(w);
     });
-    zolvar::test::onModal(QStringLiteral("wordDone"), [&](QWidget* w) {
+    Answer answer5(QStringLiteral("wordDone"), [&](QWidget* w) {
         message = w->windowTitle() + QLatin1Char('|') + static_cast<QMessageBox*>(w)->text();
         static_cast<QMessageBox*>(w)->accept();
     });
@@ -333,11 +356,11 @@ TEST(SaveToWord, AFailureIsShownAndNothingClaimsSuccess)
     Preview p(2, [] { return std::unique_ptr<platform::WordBasic>(new RecordingWordBasic(0, "InsertPicture")); });
     QString error;
     bool claimed = false;
-    zolvar::test::onModal(QStringLiteral("wordDone"), [&](QWidget* w) {
+    Answer answer6(QStringLiteral("wordDone"), [&](QWidget* w) {
         claimed = true;
         static_cast<QMessageBox*>(w)->accept();
     });
-    onModalTitled(QStringLiteral("Ошибка"), [&](QWidget* w) {
+    TitledAnswer answer11(QStringLiteral("Ошибка"), [&](QWidget* w) {
         error = static_cast<QMessageBox*>(w)->text();
         static_cast<QMessageBox*>(w)->accept();
     });
@@ -352,12 +375,12 @@ TEST(SaveToWord, TheHostsWordProcessorWritesTheDocument)
     Preview p(5); // the default word processor
     const std::string file = (dir / "even.doc").string();
     bool done = false;
-    zolvar::test::onModal(QStringLiteral("wordDone"), [&](QWidget* w) {
+    Answer answer7(QStringLiteral("wordDone"), [&](QWidget* w) {
         done = true;
         static_cast<QMessageBox*>(w)->accept();
     });
     QString error;
-    onModalTitled(QStringLiteral("Ошибка"), [&](QWidget* w) {
+    TitledAnswer answer12(QStringLiteral("Ошибка"), [&](QWidget* w) {
         error = static_cast<QMessageBox*>(w)->text();
         static_cast<QMessageBox*>(w)->accept();
     });
@@ -378,7 +401,7 @@ TEST(Archive, TheWindowArchivesIntoTheWorkingDirectoryAndSaysWhere)
     ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(work.str())));
     Preview p(2);
     QString text;
-    zolvar::test::onModal(QStringLiteral("archiveDone"), [&](QWidget* w) {
+    Answer answer8(QStringLiteral("archiveDone"), [&](QWidget* w) {
         text = static_cast<QMessageBox*>(w)->text();
         static_cast<QMessageBox*>(w)->accept();
     });
@@ -393,7 +416,7 @@ TEST(Viewer, EveryWindowsReportEndsInThePreview)
 {
     registerReportViewer();
     bool shown = false;
-    zolvar::test::onModal(QStringLiteral("reportPreview"), [&](QWidget* w) {
+    Answer answer9(QStringLiteral("reportPreview"), [&](QWidget* w) {
         shown = true;
         static_cast<PreviewWindow*>(w)->action(QStringLiteral("exit"))->trigger();
     });
