@@ -32,6 +32,12 @@ QString lineText(std::string_view cp1251, const runtime::ReportFormat& format)
     return QString::fromStdString(utf8);
 }
 
+namespace {
+
+bool isFramePiece(QChar c) { return c.unicode() >= 0x2500 && c.unicode() <= 0x257F; }
+
+} // namespace
+
 void paintPage(QPainter& painter, const PageLines& lines, const runtime::ReportFormat& format, double dotsPerMm)
 {
     const SheetSize sheet = sheetSize(format);
@@ -42,15 +48,41 @@ void paintPage(QPainter& painter, const PageLines& lines, const runtime::ReportF
     painter.setPen(Qt::black);
     painter.setFont(reportFont(format));
     const QFontMetricsF metrics(painter.font(), painter.device());
+    const double advance = metrics.horizontalAdvance(QLatin1Char('0'));
     const double lineHeight = std::max(1, format.lineHeight) * dotsPerMm;
     // The text sits in the middle of its line's height: a font taller than the line (14 points
     // on 4 mm) spreads evenly over both neighbours instead of climbing into the one above.
     const double baseline = (lineHeight - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+    // Frame pieces are stretched (or squeezed) upright to fill their line exactly, so the
+    // frames of consecutive lines join whatever the font size and the line height; they stay
+    // text, so a PDF of the page still reads them.
+    // A tenth more than the line, so rounding at small sizes leaves no seam between lines.
+    const QRectF bar = metrics.boundingRect(QChar(0x2502));
+    const double stretch = bar.height() > 0 ? lineHeight * 1.1 / bar.height() : 1.0;
     const double left = std::max(0, format.xpos) * dotsPerMm;
     double top = std::max(0, format.ypos) * dotsPerMm;
     for (const std::string& line : lines) {
-        if (!line.empty())
-            painter.drawText(QPointF(left, top + baseline), lineText(line, format));
+        const QString text = lineText(line, format);
+        qsizetype i = 0;
+        while (i < text.size()) {
+            const bool frame = isFramePiece(text[i]);
+            qsizetype end = i;
+            while (end < text.size() && isFramePiece(text[end]) == frame)
+                ++end;
+            const QString run = text.mid(i, end - i);
+            const double x = left + static_cast<double>(i) * advance;
+            if (!frame) {
+                if (!run.trimmed().isEmpty())
+                    painter.drawText(QPointF(x, top + baseline), run);
+            } else {
+                painter.save();
+                painter.translate(x, top + lineHeight / 2 - stretch * bar.center().y());
+                painter.scale(1.0, stretch);
+                painter.drawText(QPointF(0, 0), run);
+                painter.restore();
+            }
+            i = end;
+        }
         top += lineHeight;
     }
     painter.restore();

@@ -8,6 +8,7 @@
 #include "preview/ui/pages_view.h"
 #include "preview/ui/preview_window.h"
 #include "preview/ui/small_windows.h"
+#include "templates/field_filling.h"
 #include "widgets/report_viewer.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -423,6 +425,80 @@ TEST(Viewer, EveryWindowsReportEndsInThePreview)
     EXPECT_FALSE(widgets::showReport(nullptr, pagedReport(2), QStringLiteral("Проба")));
     EXPECT_TRUE(shown);
     widgets::setReportViewer({});
+}
+
+} // namespace
+} // namespace zolvar::preview::ui::test
+
+// With ZOLVAR_SCREENSHOTS set to a directory, run under `xvfb-run` on the xcb platform, the
+// preview and its print window are photographed there with `import -window root`
+// (docs/screenshots/preview.png and preview_print.png are made this way).
+namespace zolvar::preview::ui::test {
+namespace {
+
+runtime::Report invoiceLikeReport()
+{
+    const char* lines[] = {
+        "                       ООО \"Ромашка\"",
+        "",
+        "                   РАСХОДНАЯ НАКЛАДНАЯ № 12 от 05.03.2008",
+        "",
+        "  Покупатель: ЧП Иванов И.И.",
+        "",
+        "┌────┬──────────────────────────────┬─────┬──────────┬────────────┬──────────────┐",
+        "│ N  │ Наименование                 │ Ед. │ Кол-во   │ Цена       │ Сумма        │",
+        "├────┼──────────────────────────────┼─────┼──────────┼────────────┼──────────────┤",
+        "│   1│Сахар                         │кг   │     10.00│       50.00│        500.00│",
+        "│   2│Мука пшеничная в/с            │кг   │      5.00│       38.90│        194.50│",
+        "│   3│Масло подсолнечное            │л    │      4.00│      135.00│        540.00│",
+        "├────┴──────────────────────────────┴─────┴──────────┴────────────┼──────────────┤",
+        "│                                                        Итого:   │       1234.50│",
+        "└─────────────────────────────────────────────────────────────────┴──────────────┘",
+        "",
+        "  Сумма прописью: Одна тысяча двести тридцать четыре рубля 50 копеек",
+        "",
+        "  Отпустил ____________                      Получил ____________",
+    };
+    runtime::Report r;
+    r.begin(runtime::ReportFormat{});
+    for (int page = 1; page <= 3; ++page) {
+        if (page > 1)
+            r.line(runtime::kPageBreak);
+        for (const char* l : lines)
+            r.line(templates::utf8ToReportFont(l));
+    }
+    r.end();
+    return r;
+}
+
+void photograph(const QString& file)
+{
+    QCoreApplication::processEvents();
+    QTest::qWait(300); // let the X server draw what was just mapped before the picture
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+}
+
+TEST(Screenshots, PreviewAndPrintWindow)
+{
+    const QString dir = qEnvironmentVariable("ZOLVAR_SCREENSHOTS");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "ZOLVAR_SCREENSHOTS names no directory";
+    ReportPages pages(invoiceLikeReport(), QStringLiteral("Расходная накладная"));
+    PreviewWindow window(pages);
+    window.move(0, 0);
+    window.resize(1000, 760);
+    window.show();
+    window.setZoom(Zoom::PageWidth);
+    window.goToPage(2);
+    window.pages().setMarked(3, false);
+    window.goToPage(2);
+    photograph(dir + QStringLiteral("/preview.png"));
+    Answer answer(QStringLiteral("printWindow"), [&](QWidget* w) {
+        w->move(120, 120);
+        photograph(dir + QStringLiteral("/preview_print.png"));
+        static_cast<QDialog*>(w)->reject();
+    });
+    window.action(QStringLiteral("print"))->trigger();
 }
 
 } // namespace

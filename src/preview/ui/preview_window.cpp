@@ -98,10 +98,14 @@ PreviewWindow::PreviewWindow(ReportPages& pages, WordBasicFactory word, QWidget*
     auto* bar = new QMenuBar(this);
     layout->setMenuBar(bar);
     buildMenu(bar);
+    // Two rows: what is done with the report, then moving through its pages and marking them.
     auto* tools = new QToolBar(this);
     tools->setObjectName(QStringLiteral("toolBar"));
-    buildToolBar(tools);
+    auto* pageTools = new QToolBar(this);
+    pageTools->setObjectName(QStringLiteral("pageToolBar"));
+    buildToolBar(tools, pageTools);
     layout->addWidget(tools);
+    layout->addWidget(pageTools);
 
     m_view = new PagesView(m_pages, this);
     m_scroll = new QScrollArea(this);
@@ -199,7 +203,7 @@ void PreviewWindow::buildMenu(QMenuBar* bar)
               QStringLiteral("Произвести архивацию отчета"), &PreviewWindow::runArchive);
 }
 
-void PreviewWindow::buildToolBar(QToolBar* bar)
+void PreviewWindow::buildToolBar(QToolBar* bar, QToolBar* pageBar)
 {
     QStyle* s = style();
     const auto button = [&](const QString& name, const QString& tip, QStyle::StandardPixmap icon, const QString& text) {
@@ -239,6 +243,12 @@ void PreviewWindow::buildToolBar(QToolBar* bar)
     bar->addWidget(m_zoomBox);
     button(QStringLiteral("viewLayout"), QStringLiteral("Изменить просмотр"), QStyle::SP_FileDialogListView, {});
     bar->addSeparator();
+    auto* setup = addAction(nullptr, QStringLiteral("printerSetup"), QStringLiteral("Принтер..."), {},
+                            QStringLiteral("Настройка печати"), &PreviewWindow::runPrinterSetup);
+    setup->setToolTip(QStringLiteral("Настройка печати"));
+    bar->addAction(setup);
+
+    bar = pageBar;
     button(QStringLiteral("first"), QStringLiteral("Первая страница"), QStyle::SP_MediaSkipBackward, {});
     button(QStringLiteral("previous"), QStringLiteral("Предыдущая страница"), QStyle::SP_MediaSeekBackward, {});
     button(QStringLiteral("next"), QStringLiteral("Следующая страница"), QStyle::SP_MediaSeekForward, {});
@@ -277,11 +287,6 @@ void PreviewWindow::buildToolBar(QToolBar* bar)
             setCurrentMarked(on);
     });
     bar->addWidget(m_markBox);
-    bar->addSeparator();
-    auto* setup = addAction(nullptr, QStringLiteral("printerSetup"), QStringLiteral("Принтер"), {},
-                            QStringLiteral("Настройка печати"), &PreviewWindow::runPrinterSetup);
-    setup->setToolTip(QStringLiteral("Настройка печати"));
-    bar->addAction(setup);
 }
 
 int PreviewWindow::lastShownPage() const { return std::min(m_pages.pageCount(), m_current + shownPerScreen() - 1); }

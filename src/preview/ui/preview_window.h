@@ -93,7 +93,7 @@ private:
     QAction* addAction(QMenu* menu, const QString& name, const QString& text, const QKeySequence& key,
                        const QString& status, void (PreviewWindow::*slot)());
     void buildMenu(QMenuBar* bar);
-    void buildToolBar(QToolBar* bar);
+    void buildToolBar(QToolBar* bar, QToolBar* pageBar);
     void refresh();
     int shownPerScreen() const { return m_columns * m_rows; }
 

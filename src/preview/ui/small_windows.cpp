@@ -89,7 +89,11 @@ ViewLayoutWindow::ViewLayoutWindow(int columns, int rows, QWidget* parent)
 int ViewLayoutWindow::columns() const { return m_columns->value(); }
 int ViewLayoutWindow::rows() const { return m_rows->value(); }
 
-CollatePicture::CollatePicture(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("collatePicture")); }
+CollatePicture::CollatePicture(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("collatePicture"));
+    setMinimumSize(sizeHint());
+}
 
 void CollatePicture::setCollate(bool on)
 {
