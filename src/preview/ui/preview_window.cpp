@@ -430,6 +430,8 @@ bool PreviewWindow::saveToWord(const PageSelection& selection, const WordDocumen
         return false;
     }
     WordProgressWindow progress(m_pages.pageCount(), this);
+    // Modal: the events processed between pages must not start another print or save.
+    progress.setWindowModality(Qt::ApplicationModal);
     progress.show();
     QCoreApplication::processEvents();
     QApplication::setOverrideCursor(Qt::WaitCursor);
