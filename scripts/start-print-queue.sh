@@ -40,10 +40,9 @@ fi
 # itself once it listens.
 if ! lpstat -r 2>/dev/null | grep -q "is running"; then
     mkdir -p /run/cups
-    if ! cupsd; then
-        say "cupsd did not start"
-        exit 0
-    fi
+    # A failed start may be another run of this script winning the race: wait for an answer
+    # either way.
+    cupsd || say "cupsd did not start"
     for _ in $(seq 1 100); do
         lpstat -r 2>/dev/null | grep -q "is running" && break
         sleep 0.1

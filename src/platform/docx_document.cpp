@@ -32,7 +32,26 @@ constexpr int kDefaultDotsPerMetre = 3780;    // 96 dpi, when a file says nothin
 
 std::string quoted(const fs::path& p) { return "«" + p.string() + "»"; }
 
-std::string systemReason(int err) { return std::error_code(err, std::generic_category()).message(); }
+} // namespace
+
+// The reasons a user meets, in the user's language; the system's text for the rest.
+std::string systemReason(int err)
+{
+    switch (err) {
+    case ENOENT: return "нет такой папки";
+    case ENOTDIR: return "часть пути не является папкой";
+    case EISDIR: return "это папка, а не файл";
+    case EACCES:
+    case EPERM: return "нет прав на запись";
+    case EROFS: return "диск только для чтения";
+    case ENOSPC:
+    case EDQUOT: return "нет места на диске";
+    case ENAMETOOLONG: return "слишком длинное имя";
+    default: return std::error_code(err, std::generic_category()).message();
+    }
+}
+
+namespace {
 
 std::string xmlEscaped(const std::string& s)
 {

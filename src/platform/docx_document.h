@@ -87,4 +87,7 @@ private:
  */
 void writeFileAtomically(const std::filesystem::path& file, const std::string& bytes);
 
+/** Why a file operation failed (an errno value), in words for the user. */
+std::string systemReason(int err);
+
 } // namespace zolvar::platform::docx

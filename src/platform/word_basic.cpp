@@ -170,10 +170,12 @@ private:
             if (errno == EEXIST)
                 continue;
             // A file system without hard links: a copy does the same.
+            const int linkError = errno;
             std::error_code ec;
             if (fs::copy_file(target, backup, ec))
                 return backup;
-            throw WordBasicError("Не удалось записать файл " + quoted(target.string()) + ": " + ec.message() + ".");
+            throw WordBasicError("Не удалось записать файл " + quoted(target.string()) + ": " +
+                                 docx::systemReason(ec ? ec.value() : linkError) + ".");
         }
         throw WordBasicError("Не удалось записать файл " + quoted(target.string()) + ": нет свободного временного имени.");
     }

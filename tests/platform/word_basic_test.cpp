@@ -296,8 +296,10 @@ TEST(WordBasic, AFailedExportLeavesTheOldFileOrNoFile)
         {"no document", {"InsertPicture(\"" + page.string() + "\",1)"}, "Нет открытого документа"},
         {"save without a name", {"FileNew", insert, "FileSave"}, "Документ ещё не назван"},
         {"directory cannot be written", {"FileNew", "FileSaveAs(\"" + (dir / "afile" / "doc1.doc").string() + "\")"},
-         "Не удалось записать файл «"},
-        {"the name is a directory", {"FileNew", "FileSaveAs(\"" + dir.str() + "\")"}, "Не удалось записать файл «"},
+         "/afile/doc1.doc»: часть пути не является папкой."},
+        {"no such directory", {"FileNew", "FileSaveAs(\"" + (dir / "nodir" / "doc1.doc").string() + "\")"},
+         "/nodir/doc1.doc»: нет такой папки."},
+        {"the name is a directory", {"FileNew", "FileSaveAs(\"" + dir.str() + "\")"}, "»: это папка, а не файл."},
         {"empty name", {"FileNew", "FileSaveAs(\"  \")"}, "Не указано имя файла"},
     };
     for (const bool oldFile : {false, true}) {
@@ -416,6 +418,11 @@ TEST(WordBasicInLibreOffice, OpensTheDocumentNamedDocWithOnePagePerPicture)
         ASSERT_TRUE(fs::exists(work / "doc1.pdf")) << readFile(work / "soffice.log");
         const auto [count, size] = pdfPages(work / "doc1.pdf", work);
         EXPECT_EQ(count, 3) << size;
+        // One picture a page, drawn at its own 100 dpi: the whole page, not shrunk nor spilled.
+        ASSERT_EQ(shell("pdfimages -list " + test::shellQuoted((work / "doc1.pdf").string()) + " | tail -n +3 | awk '{print $1, $13}' > " +
+                        test::shellQuoted((work / "images.txt").string())),
+                  0);
+        EXPECT_EQ(readFile(work / "images.txt"), "1 100\n2 100\n3 100\n");
         EXPECT_NE(size.find(landscape ? "841.89 x 595.3" : "595.3"), std::string::npos) << size;
         if (!landscape) {
             EXPECT_EQ(size.find("841.89 x"), std::string::npos) << size;
