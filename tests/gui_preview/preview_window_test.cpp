@@ -23,7 +23,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QMenuBar>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -86,6 +88,25 @@ TEST(PreviewWindow, OnePageReportHasNoNavigationAndNoMarkBox)
     EXPECT_FALSE(p.window.markBox()->isEnabled());
     EXPECT_EQ(p.window.markedLabel()->text(), QStringLiteral("Отмечено страниц: 1 из 1"));
     EXPECT_EQ(p.window.windowTitle(), QStringLiteral("Предварительный просмотр отчета"));
+}
+
+TEST(PreviewWindow, StatusTextsShowInTheStatusLine)
+{
+    Preview p(2);
+    auto* status = p.window.findChild<QStatusBar*>();
+    ASSERT_NE(status, nullptr);
+    const std::pair<const char*, const char*> cases[] = {
+        {"print", "Печать отчета"},
+        {"exit", "Выход без печати отчета"},
+        {"next", "Просмотр следующих(ей) страниц(ы) отчета"},
+        {"archive", "Произвести архивацию отчета"},
+    };
+    // A menu shows the status text of the item under the mouse through its menu bar.
+    auto* bar = p.window.findChild<QMenuBar*>();
+    for (const auto& [name, text] : cases) {
+        p.window.action(QString::fromLatin1(name))->showStatusText(bar);
+        EXPECT_EQ(status->currentMessage(), QString::fromUtf8(text)) << name;
+    }
 }
 
 TEST(PreviewWindow, NavigationStopsAtTheEndsAlsoWithSeveralPagesShown)
@@ -394,6 +415,27 @@ TEST(SaveToWord, TheHostsWordProcessorWritesTheDocument)
     EXPECT_EQ(bytes.substr(0, 2), "PK");
     EXPECT_NE(bytes.find("word/media/image2.png"), std::string::npos);
     EXPECT_EQ(bytes.find("word/media/image3.png"), std::string::npos);
+}
+
+TEST(SaveToWord, AFileTheWordProcessorCannotWriteIsShownNotClaimed)
+{
+    zolvar::test::TempDir dir;
+    Preview p(2);
+    const std::string file = (dir / "no such folder" / "a.doc").string();
+    QString error;
+    bool claimed = false;
+    Answer done(QStringLiteral("wordDone"), [&](QWidget* w) {
+        claimed = true;
+        static_cast<QMessageBox*>(w)->accept();
+    });
+    TitledAnswer failed(QStringLiteral("Ошибка"), [&](QWidget* w) {
+        error = static_cast<QMessageBox*>(w)->text();
+        static_cast<QMessageBox*>(w)->accept();
+    });
+    EXPECT_FALSE(p.window.saveToWord({PageChoice::All, 1, 1, 1}, {file, false}));
+    EXPECT_FALSE(claimed);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(file)));
 }
 
 TEST(Archive, TheWindowArchivesIntoTheWorkingDirectoryAndSaysWhere)
