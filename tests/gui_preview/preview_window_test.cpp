@@ -474,7 +474,7 @@ TEST(Viewer, EveryWindowsReportEndsInThePreview)
 
 // With ZOLVAR_SCREENSHOTS set to a directory, run under `xvfb-run` on the xcb platform, the
 // preview and its print window are photographed there with `import -window root`
-// (docs/screenshots/preview.png and preview_print.png are made this way).
+// (docs/screenshots/preview.png, preview_print.png and preview_two_pages.png are made this way).
 namespace zolvar::preview::ui::test {
 namespace {
 
@@ -541,6 +541,11 @@ TEST(Screenshots, PreviewAndPrintWindow)
         static_cast<QDialog*>(w)->reject();
     });
     window.action(QStringLiteral("print"))->trigger();
+
+    window.setViewLayout(2, 1);
+    window.setZoom(Zoom::None);
+    window.goToPage(2);
+    photograph(dir + QStringLiteral("/preview_two_pages.png"));
 }
 
 } // namespace

@@ -69,6 +69,13 @@ void PagesView::paintEvent(QPaintEvent*)
             painter.scale(m_dotsPerMm / deviceDpm, m_dotsPerMm / deviceDpm);
             paintPage(painter, m_pages.lines(page), m_pages.format(), deviceDpm);
             painter.restore();
+            if (!m_pages.marked(page)) {
+                // A page left out of printing is greyed, so marks show in a view of many pages.
+                painter.fillRect(QRectF(origin, QSizeF(pw, ph)), QColor(0x80, 0x80, 0x80, 0x50));
+                painter.setPen(QColor(0x90, 0, 0));
+                painter.drawText(QRectF(origin, QSizeF(pw, ph)).adjusted(4, 4, -4, -4), Qt::AlignRight | Qt::AlignTop,
+                                 QStringLiteral("Страница исключена из печати"));
+            }
             painter.setPen(Qt::black);
             painter.drawRect(QRectF(origin, QSizeF(pw, ph)));
         }
