@@ -3,6 +3,7 @@
 
 #include "app/ui/program.h"
 #include "goods/ui/goods_commands.h"
+#include "preview/ui/report_preview.h"
 #include "widgets/russian_locale.h"
 
 #include <QApplication>
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(ZOLVAR_VERSION));
     // The interface is Russian whatever the host's locale; before any window is made.
     zolvar::widgets::installRussian(app);
+    // Every report of every window ends in the report preview.
+    zolvar::preview::ui::registerReportViewer();
     // Each subsystem with windows adds its commands to the main window.
     const std::vector<zolvar::app::ui::MainWindowPart> parts = {zolvar::goods::ui::installGoodsCommands};
     return zolvar::app::ui::runProgram(app, std::filesystem::current_path(), parts);

@@ -3,6 +3,7 @@
 #include "app/admin_commands.h"
 #include "documents/admin_commands.h"
 #include "money/admin_commands.h"
+#include "preview/admin_commands.h"
 #include "store/admin/admin.h"
 #include "templates/admin_commands.h"
 
@@ -17,6 +18,7 @@ void registerAllCommands(store::admin::AdminRegistry& registry)
     templates::registerAdminCommands(registry);
     documents::registerAdminCommands(registry);
     money::registerAdminCommands(registry);
+    preview::registerAdminCommands(registry);
 }
 
 int runAdminTool(const std::vector<std::string>& argv, std::istream& in, std::ostream& out, std::ostream& err)

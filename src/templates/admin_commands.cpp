@@ -113,7 +113,7 @@ int runWordsCommand(const std::vector<std::string>& args, std::ostream& out, std
 }
 
 int runPrintCommand(store::DataStore& store, const std::vector<std::string>& args, std::ostream& out,
-                    std::ostream& err)
+                    std::ostream& err, const ReportFileWriter& toFile)
 {
     std::string file;
     long id = 0;
@@ -172,10 +172,12 @@ int runPrintCommand(store::DataStore& store, const std::vector<std::string>& arg
     const std::string name = platform::cp1251::fromUtf8(file);
     TemplateFile tf;
     std::string header;
+    std::string title;
     if (tf.open(ctx.templateDir, name) == 0 && tf.next(header)) {
         const TemplateHeader h = parseTemplateHeader(header);
         ctx.fontNumber = h.fontSize;
         ctx.landscape = h.landscape;
+        title = platform::cp1251::toUtf8(h.title);
     }
     tf.close();
 
@@ -201,6 +203,11 @@ int runPrintCommand(store::DataStore& store, const std::vector<std::string>& arg
 
     runtime::Report report;
     const PrintResult result = PrintTemplate(static_cast<std::int16_t>(mode), name, ctx, store, report);
+    if (toFile) {
+        if (result != PrintResult::Printed)
+            return 1;
+        return toFile(report, title.empty() ? file : title);
+    }
     for (const std::string& line : report.lines()) {
         const std::string_view text = runtime::clip(line);
         out << (ctx.courierNew ? platform::cp1251::toUtf8(text) : reportFontToUtf8(text)) << "\n";
@@ -224,7 +231,27 @@ int runWords(AdminContext& ctx)
 
 int runPrint(AdminContext& ctx)
 {
-    return runPrintCommand(ctx.store(), ctx.args, ctx.out, ctx.err);
+    // A file format another subsystem added ("--pdf FILE") takes the report instead of the
+    // text output.
+    std::vector<std::string> args;
+    ReportFileWriter toFile;
+    for (std::size_t i = 0; i < ctx.args.size(); ++i) {
+        const store::admin::AdminReportOutput* output =
+            ctx.registry ? ctx.registry->findReportOutput(ctx.args[i]) : nullptr;
+        if (!output) {
+            args.push_back(ctx.args[i]);
+            continue;
+        }
+        if (i + 1 >= ctx.args.size() || toFile) {
+            ctx.err << "zolvar-admin: " << output->option << " wants one FILE\n";
+            return 2;
+        }
+        const std::string file = ctx.args[++i];
+        toFile = [&ctx, output, file](const runtime::Report& report, const std::string& title) {
+            return output->write(ctx, report, title, file);
+        };
+    }
+    return runPrintCommand(ctx.store(), args, ctx.out, ctx.err, toFile);
 }
 
 const AdminCommand wordsCommand = {"words",
@@ -238,7 +265,7 @@ const AdminCommand printCommand = {
     "print FILE [--id N] [--mode N] [--month-client] [--date DD.MM.YYYY] [--account N]",
     "print a template of the template set over the tables of the working year",
     1,
-    10,
+    12,
     runPrint};
 
 } // namespace

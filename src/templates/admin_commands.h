@@ -4,6 +4,9 @@
 // a template over the working directory's tables and writes the printed lines. Both take the
 // command's own arguments (after the command name) and write UTF-8.
 
+#include "runtime/report.h"
+
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -31,9 +34,13 @@ int runWordsCommand(const std::vector<std::string>& args, std::ostream& out, std
  * current account (default 1). The printed lines go to `out` in UTF-8 without trailing blanks;
  * messages go to the store's message sink. Returns 0 printed, 1 missing template, record not
  * found or a document stopped at the size limit, 2 bad arguments.
+ *
+ * With `toFile` the finished report goes there instead of `out`, with the template's title
+ * (UTF-8); its exit code is the command's when the template printed.
  */
+using ReportFileWriter = std::function<int(const runtime::Report& report, const std::string& title)>;
 int runPrintCommand(store::DataStore& store, const std::vector<std::string>& args, std::ostream& out,
-                    std::ostream& err);
+                    std::ostream& err, const ReportFileWriter& toFile = {});
 
 /** Adds "words" and "print" to the tool's commands. */
 void registerAdminCommands(store::admin::AdminRegistry& registry);

@@ -73,6 +73,14 @@ const AdminCheck* AdminRegistry::findCheck(const std::string& option) const
     return nullptr;
 }
 
+const AdminReportOutput* AdminRegistry::findReportOutput(const std::string& option) const
+{
+    for (const AdminReportOutput* o : m_outputs)
+        if (option == o->option)
+            return o;
+    return nullptr;
+}
+
 namespace {
 
 int thisYear()
@@ -92,6 +100,9 @@ void usage(const AdminRegistry& registry, std::ostream& err)
         if (std::string_view(c->name) == "check")
             for (const AdminCheck* k : registry.checks())
                 err << "  check " << k->option << "\n      " << k->summary << "\n";
+        if (std::string_view(c->name) == "print")
+            for (const AdminReportOutput* o : registry.reportOutputs())
+                err << "  print ... " << o->option << " FILE\n      " << o->summary << "\n";
     }
     err << "exit codes: 0 done, 1 bad input or damaged data, 2 usage, 3 a stopping message\n";
 }

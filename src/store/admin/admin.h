@@ -4,6 +4,7 @@
 // the store so that every subsystem above can register its own commands; the tool's runner
 // (src/admin/) stands at the top and asks each subsystem for them.
 
+#include "runtime/report.h"
 #include "store/data_store.h"
 
 #include <cstdint>
@@ -79,6 +80,15 @@ struct AdminCheck {
     int (*run)(AdminContext& ctx);
 };
 
+/** A file format a printing command can write its report in instead of text ("print ...
+ *  --pdf FILE"), added by the subsystem that lays reports out on pages. */
+struct AdminReportOutput {
+    const char* option; ///< "--pdf"
+    const char* summary;
+    /** Writes the report into file; an exit code, the reason on ctx.err. */
+    int (*write)(AdminContext& ctx, const runtime::Report& report, const std::string& title, const std::string& file);
+};
+
 /** The commands the tool knows, in the order of the help text (the order they were added). */
 class AdminRegistry {
 public:
@@ -93,9 +103,15 @@ public:
     const std::vector<const AdminCheck*>& checks() const { return m_checks; }
     const AdminCheck* findCheck(const std::string& option) const;
 
+    /** Adds a report file format of the printing commands. */
+    void addReportOutput(const AdminReportOutput& output) { m_outputs.push_back(&output); }
+    const std::vector<const AdminReportOutput*>& reportOutputs() const { return m_outputs; }
+    const AdminReportOutput* findReportOutput(const std::string& option) const;
+
 private:
     std::vector<const AdminCommand*> m_commands;
     std::vector<const AdminCheck*> m_checks;
+    std::vector<const AdminReportOutput*> m_outputs;
 };
 
 /** A date given on the command line, DD.MM.YYYY, as a day number; nullopt when it is no date. */
