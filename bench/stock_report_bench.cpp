@@ -62,13 +62,14 @@ store::VINAP makeRow(int i)
 }
 
 struct Register {
+    fs::path dir = tempDir();
     store::RecordingMessageSink sink;
     store::SilentWaitNotice wait;
     std::unique_ptr<store::DataStore> store;
 
     Register()
     {
-        store = std::make_unique<store::DataStore>(tempDir(), sink, wait);
+        store = std::make_unique<store::DataStore>(dir, sink, wait);
         store->loadSettings();
         store->setYear(2008);
         auto& t = store->open<store::VINAP>();
@@ -78,6 +79,14 @@ struct Register {
             t.file().add(&r);
         }
         t.file().flush();
+    }
+    ~Register()
+    {
+        // The register takes about a gigabyte: it goes with the run.
+        store->closeAll();
+        store.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
     }
 };
 

@@ -351,7 +351,7 @@ bool StockReport::visit()
 void StockReport::priceListRow()
 {
     const double wholesale = m_inputs.wholesaleColumn ? m_row.CALC1 : 0;
-    emit(rowText({runtime::formatPicture(m_row.NUMBER, "n_13B"), std::string(m_row.NAME.view()),
+    emit(rowText({m_codeOrBlank.format(m_row.NUMBER), std::string(m_row.NAME.view()),
                   m_price.format(m_row.PRICE1), m_price.format(wholesale)}));
 }
 
@@ -359,10 +359,10 @@ void StockReport::stockRow()
 {
     std::string second;
     if (m_inputs.variant == 1) {
-        second = runtime::formatPicture(m_row.NUMBER, "n_13");
+        second = m_code.format(m_row.NUMBER);
     } else if (m_row.PRICE != 0) {
         const double markup = (m_row.PRICE1 - m_row.PRICE) / m_row.PRICE * 100;
-        second = runtime::formatPicture(markup, "n12.3B");
+        second = m_markup.format(markup);
         m_groupMarkup += markup;
         m_allMarkup += markup;
     }
@@ -378,7 +378,7 @@ void StockReport::stockRow()
         m_totalRetail += runtime::Amount::fromReal(m_row.SUMMA1);
 
     emit(rowText({std::string(m_row.NAME.view()), second, m_price.format(m_row.PRICE), m_price.format(m_row.PRICE1),
-                  m_quantity.format(m_row.CALC), runtime::formatPicture(m_row.SUMMA1, "n-_13.2B")}));
+                  m_quantity.format(m_row.CALC), m_sum.format(m_row.SUMMA1)}));
 }
 
 void StockReport::groupAverage()
@@ -386,7 +386,7 @@ void StockReport::groupAverage()
     const double average = m_groupCount ? m_groupMarkup / static_cast<double>(m_groupCount) : 0;
     keepTogether(2);
     emit("Средний % наценки"_cp);
-    emit(rowText({"для группы товара:"_cp, runtime::formatPicture(average, "n12.3B")}));
+    emit(rowText({"для группы товара:"_cp, m_markup.format(average)}));
 }
 
 void StockReport::finish()
@@ -404,7 +404,7 @@ void StockReport::finish()
             const double average = m_allCount ? m_allMarkup / static_cast<double>(m_allCount) : 0;
             keepTogether(2);
             emit("Средний % наценки"_cp);
-            emit(rowText({"для всего товара:"_cp, runtime::formatPicture(average, "n12.3B")}));
+            emit(rowText({"для всего товара:"_cp, m_markup.format(average)}));
         }
     } else if (m_page == 0) {
         // Nothing to list: the page with its title still says so.

@@ -143,6 +143,11 @@ private:
     runtime::ReportFormat m_format;
     runtime::Picture m_price;
     runtime::Picture m_quantity;
+    // Compiled once: a report formats some million values.
+    runtime::Picture m_code{"n_13"};
+    runtime::Picture m_codeOrBlank{"n_13B"};
+    runtime::Picture m_markup{"n12.3B"};
+    runtime::Picture m_sum{"n-_13.2B"};
 
     // The report's own reading: its connection, the row, the filter of the text form.
     GoodsContext m_ctx;
