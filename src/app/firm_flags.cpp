@@ -1,5 +1,7 @@
 #include "app/firm_flags.h"
 
+#include "runtime/picture.h"
+
 namespace zolvar::app {
 
 namespace {
@@ -37,10 +39,7 @@ void encodeFirmFlags(runtime::FixedString<20>& s, const FirmFlags& f)
 
 std::string numberPicture(int totalDigits, int decimals)
 {
-    std::string p = "@n-_" + std::to_string(totalDigits) + "." + std::to_string(decimals);
-    if (p.size() > 10)
-        p.resize(10);
-    return p;
+    return runtime::numberPicture(totalDigits, decimals);
 }
 
 } // namespace zolvar::app

@@ -22,6 +22,8 @@ public:
 
     /** Rows the pass changed. */
     std::int64_t written() const { return m_written; }
+    /** A read error ended the pass (message 35 shown). */
+    bool failed() const { return m_walk.error() != platform::isam::NoError; }
 
 protected:
     /** Opens VINAP; the walk goes in the order of `key` (-1 = file order). The table's record

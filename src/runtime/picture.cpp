@@ -454,4 +454,12 @@ std::string formatPicture(double value, std::string_view code)
     return Picture(code).format(value);
 }
 
+std::string numberPicture(int totalDigits, int decimals)
+{
+    std::string p = "@n-_" + std::to_string(totalDigits) + "." + std::to_string(decimals);
+    if (p.size() > 10)
+        p.resize(10);
+    return p;
+}
+
 } // namespace zolvar::runtime

@@ -115,4 +115,8 @@ private:
 /** The code formatted with a picture compiled on the spot; handy for one-off texts. */
 std::string formatPicture(double value, std::string_view code);
 
+/** The entry picture of a precision preference: "@n-_" + total + "." + decimals
+ *  ("@n-_12.2"), cut to 10 characters. */
+std::string numberPicture(int totalDigits, int decimals);
+
 } // namespace zolvar::runtime

@@ -44,6 +44,12 @@ void ProgressWindow::setTexts(const QString& title, const QString& text, const Q
     showProgress();
 }
 
+void ProgressWindow::setCounterText(std::function<QString()> text)
+{
+    m_counterText = std::move(text);
+    showProgress();
+}
+
 void ProgressWindow::setFinishedText(const QString& text, int showMilliseconds)
 {
     m_finishedText = text;
@@ -76,7 +82,7 @@ void ProgressWindow::showProgress()
 {
     m_percent->setText(m_percentPrefix + QString::number(m_progress.percent()) + QLatin1Char('%'));
     m_bar->setValue(m_progress.percent());
-    m_counter->setText(m_counterPrefix + QString::number(m_progress.processed));
+    m_counter->setText(m_counterText ? m_counterText() : m_counterPrefix + QString::number(m_progress.processed));
 }
 
 void ProgressWindow::reject()

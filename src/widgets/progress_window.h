@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -27,6 +29,10 @@ public:
     void setTexts(const QString& title, const QString& text,
                   const QString& percentPrefix = QStringLiteral("Выполнено "),
                   const QString& counterPrefix = QStringLiteral("Обработано записей "));
+
+    /** The counter line made by the caller instead of the prefix and the record count (a
+     *  report shows its page as well: "Страница 3, обработано записей 1200"). */
+    void setCounterText(std::function<QString()> text);
 
     /** A text shown in place of the text above the bar once the pass has run out (for example
      *  "Обработка завершена"); the window then stays a moment so it can be read, and closes by
@@ -60,6 +66,7 @@ private:
     QString m_counterPrefix = QStringLiteral("Обработано записей ");
     runtime::BatchProgress m_progress;
     bool m_cancelled = false;
+    std::function<QString()> m_counterText;
     QString m_finishedText;
     int m_finishedShowMs = 0;
 };

@@ -63,6 +63,10 @@ private:
         s.defaultVat = m_ctx.nds;
         s.pricePicture = m_ctx.pricePicture;
         s.quantityPicture = m_ctx.quantityPicture;
+        s.printXpos = m_ctx.xpos;
+        s.printYpos = m_ctx.ypos;
+        s.printWidth = m_ctx.width;
+        s.printHeight = m_ctx.height;
         s.unitsAllowed = m_ctx.flags.units;
         s.wheelScrolling = m_ctx.flags.mouseWheel;
         s.programDirs = m_programDirs;

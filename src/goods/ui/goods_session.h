@@ -34,6 +34,10 @@ public:
     double defaultVat = 18;                 ///< the firm's default VAT rate
     std::string pricePicture = "@n-_12.2";  ///< entries and columns of prices
     std::string quantityPicture = "@n-_10.2";
+    int printXpos = 5;                      ///< printing geometry of the reports, mm
+    int printYpos = 5;
+    int printWidth = 190;
+    int printHeight = 270;
     bool unitsAllowed = false;              ///< firm preference "Ед.изм.": unit fields shown
     bool wheelScrolling = true;             ///< firm preference "Мышь"
     /** Where the price-tag program "zolvcost.exe" is looked for before PATH. */

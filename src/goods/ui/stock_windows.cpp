@@ -9,10 +9,12 @@
 #include "goods/ui/card_windows.h"
 #include "widgets/field_check.h"
 #include "goods/ui/reference_windows.h"
+#include "goods/ui/stock_report_window.h"
 #include "platform/codepage.h"
 #include "widgets/form_window.h"
 #include "widgets/list_window.h"
 #include "widgets/progress_window.h"
+#include "widgets/report_viewer.h"
 #include "widgets/window_position.h"
 
 #include <QCheckBox>
@@ -483,6 +485,19 @@ Response openStockList(GoodsSession& s, QWidget* parent, Request request)
         box->addLayout(switches);
     else
         w.footer()->addLayout(switches);
+
+    // The reports need a viewer to hand their pages to (the preview registers itself at start).
+    priceList->setObjectName(QStringLiteral("priceList"));
+    stockReport->setObjectName(QStringLiteral("stockReport"));
+    priceList->setEnabled(hasReportViewer());
+    stockReport->setEnabled(hasReportViewer());
+    const auto report = [&](StockReportKind kind) {
+        const bool groupTab = w.currentTab() == static_cast<int>(StockTab::Group);
+        if (runStockReportWindow(s, &w, kind, groupTab) && kind == StockReportKind::PriceList)
+            w.refresh(); // the preparation rewrote the price-list flags
+    };
+    QObject::connect(priceList, &QPushButton::clicked, &w, [report] { report(StockReportKind::PriceList); });
+    QObject::connect(stockReport, &QPushButton::clicked, &w, [report] { report(StockReportKind::Stock); });
 
     w.setRequest(request);
     w.resize(980, 560);
