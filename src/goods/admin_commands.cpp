@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kReportUsage =
     "report pricelist|stock [--variant 1|2] [--group G] [--null] [--minus] [--no-wholesale] [--same-prices] "
-    "[--only-groups] [--date DD.MM.YYYY] [--time HH:MM] --text";
+    "[--only-groups] [--date DD.MM.YYYY] [--time HH:MM] (--text | --pdf FILE)";
 
 /** "HH:MM" as hundredths of a second since midnight; -1 when it is no time of day. */
 std::int32_t parseTime(const std::string& s)
@@ -40,6 +40,9 @@ int runReport(AdminContext& ctx)
     in.runTime = runtime::clockNow();
     bool text = false;
     bool kindGiven = false;
+    // A file format another subsystem added ("--pdf FILE") takes the pages instead of text.
+    const store::admin::AdminReportOutput* output = nullptr;
+    std::string outputFile;
     for (std::size_t i = 0; i < ctx.args.size(); ++i) {
         const std::string& a = ctx.args[i];
         const bool hasValue = i + 1 < ctx.args.size();
@@ -78,19 +81,28 @@ int runReport(AdminContext& ctx)
             in.onlyListedGroups = true;
         } else if (a == "--text") {
             text = true;
+        } else if (const auto* o = ctx.registry ? ctx.registry->findReportOutput(a) : nullptr) {
+            if (!hasValue || output)
+                return usage(std::string(o->option) + " wants one FILE");
+            output = o;
+            outputFile = ctx.args[++i];
         } else {
             return usage("\"" + a + "\" is not understood");
         }
     }
     if (!kindGiven)
         return usage("which report: pricelist or stock?");
-    if (!text)
-        return usage("--text is the output this tool writes");
+    if (text == (output != nullptr))
+        return usage("one output: --text or a file (--pdf FILE)");
 
     store::DataStore& store = ctx.store();
     runtime::Report report;
     if (!runStockReport(store, in, reportPrintingFromProfile(store.profile()), report))
         return BadInput;
+    if (output) {
+        const std::string title = in.kind == StockReportKind::PriceList ? "Прайс-лист" : "Товар на складе";
+        return output->write(ctx, report, title, outputFile);
+    }
     // Pages are separated by a line holding a form feed alone, as text printers take it.
     for (const std::string& line : report.lines())
         ctx.out << (line == runtime::kPageBreak ? std::string("\f") : platform::cp1251::toUtf8(line)) << "\n";

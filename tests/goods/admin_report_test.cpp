@@ -6,10 +6,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 using namespace zolvar;
 namespace fs = std::filesystem;
+
+namespace {
+std::string commandOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[512];
+        while (const std::size_t n = std::fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+} // namespace
 
 TEST(AdminReport, StockReportAndPriceListAsTextPages)
 {
@@ -46,6 +62,19 @@ TEST(AdminReport, StockReportAndPriceListAsTextPages)
                               "   Код товара Наименование товара                  Цена\n" + std::string(66, '-') + "\n" +
                               "Чай\n"
                               "            5 Зелёный                            10.000\n");
+
+    // The same pages as a PDF: one PDF page per report page.
+    const fs::path pdf = io.path() / "stock.pdf";
+    const auto asPdf = admin("report stock --variant 2 --date 15.03.2026 --time 09:05 --pdf " + pdf.string());
+    ASSERT_EQ(asPdf.exitCode, 0) << asPdf.err;
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(zolvar::test::readFile(pdf).substr(0, 5), "%PDF-");
+    if (std::system("pdfinfo -v > /dev/null 2>&1") == 0) {
+        const std::string info = commandOutput("pdfinfo '" + pdf.string() + "'");
+        const std::size_t at = info.find("Pages:");
+        ASSERT_NE(at, std::string::npos) << info;
+        EXPECT_EQ(std::atoi(info.c_str() + at + 6), 2) << info;
+    }
 
     for (const char* wrong : {"report stock", "report --text", "report stock --variant 3 --text",
                               "report stock --time 25:00 --text", "report stock --pdf x.pdf --text"}) {
