@@ -3,6 +3,7 @@
 
 #include "app/ui/program.h"
 #include "goods/ui/goods_commands.h"
+#include "money/ui/money_commands.h"
 #include "widgets/russian_locale.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     // The interface is Russian whatever the host's locale; before any window is made.
     zolvar::widgets::installRussian(app);
     // Each subsystem with windows adds its commands to the main window.
-    const std::vector<zolvar::app::ui::MainWindowPart> parts = {zolvar::goods::ui::installGoodsCommands};
+    const std::vector<zolvar::app::ui::MainWindowPart> parts = {zolvar::goods::ui::installGoodsCommands,
+                                                                   zolvar::money::ui::installMoneyCommands};
     return zolvar::app::ui::runProgram(app, std::filesystem::current_path(), parts);
 }
