@@ -5,6 +5,9 @@
 
 #include "money/ui/client_windows.h"
 #include "money/ui/clients_session.h"
+#include "money/ui/money_commands.h"
+#include "app/working_context.h"
+#include "widgets/action_registry.h"
 #include "platform/codepage.h"
 #include "runtime/date.h"
 #include "store/data_store.h"
@@ -14,6 +17,7 @@
 #include "widgets/picture_edit.h"
 #include "widgets/report_viewer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -109,6 +113,13 @@ const QString kAddress = QStringLiteral("г. Тверь, ул. Советска�
 TEST_F(ClientWindowsTest, CardAddedByKeyboardChangedCancelledAndDeleted)
 {
     ASSERT_EQ(kAddress.size(), 45);
+    auto& lists = store->open<store::LSTTYPES>();
+    for (auto [name, kind] : {std::pair{"Товары", 4}, std::pair{"Опт", 5}}) {
+        lists.clearBuffer();
+        lists.rec().NAME.setUtf8(name);
+        lists.rec().GROUP_ID = static_cast<std::uint8_t>(kind);
+        ASSERT_EQ(lists.file().add(lists.buffer()), 0);
+    }
     bool checked = false;
     onModal("ClientList", [&](QWidget* w) {
         auto* list = static_cast<ListWindow*>(w);
@@ -138,22 +149,39 @@ TEST_F(ClientWindowsTest, CardAddedByKeyboardChangedCancelledAndDeleted)
         EXPECT_EQ(all[0].ADRESS.utf8(), kAddress.left(30).toStdString());
         EXPECT_EQ(all[0].DOCUMENT2.utf8(), kAddress.mid(30).toStdString());
 
-        // Change: the address is shown whole again; the telephone is changed.
+        // Change: the address is shown whole again; the telephone is changed and the group
+        // picked from the client groups (list kind 5 only).
         onModal("ClientForm", [&](QWidget* f) {
             EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("caption"))->text(), QStringLiteral("Редактирование данных"));
             EXPECT_EQ(f->findChild<QLineEdit*>(QStringLiteral("address"))->text(), kAddress);
             entry(f, "PRI:TELEPH")->setText(QStringLiteral("22-33-44"));
+            onModal("PickList", [&](QWidget* p) {
+                auto* groups = static_cast<ListWindow*>(p);
+                EXPECT_EQ(groups->model()->rowCount(), 1);
+                groups->selectButton()->click();
+            });
+            f->findChild<QPushButton*>(QStringLiteral("groupButton"))->click();
+            EXPECT_EQ(entry(f, "PRI:GROUP")->text(), QStringLiteral("Опт"));
+            EXPECT_EQ(entry(f, "PRI:TELEPH")->text(), QStringLiteral("22-33-44"));
             static_cast<FormWindow*>(f)->okButton()->click();
         });
         QTest::keyClick(view, Qt::Key_Return);
         all = clients();
         ASSERT_EQ(all.size(), 1u);
         EXPECT_EQ(all[0].TELEPH.utf8(), "22-33-44");
+        EXPECT_EQ(all[0].GROUP.utf8(), "Опт");
         EXPECT_EQ(all[0].DOCUMENT2.utf8(), kAddress.mid(30).toStdString());
 
-        // An insert left without saving removes the number it reserved.
+        // Ctrl+' copies the whole address of the last card saved. An insert left without
+        // saving removes the number it reserved.
         onModal("ClientForm", [&](QWidget* f) {
             EXPECT_EQ(clients().size(), 2u); // reserved while the card is open
+            activate(f);
+            auto* address = f->findChild<QLineEdit*>(QStringLiteral("address"));
+            address->setFocus();
+            QTest::keyClick(address, Qt::Key_Apostrophe, Qt::ControlModifier);
+            EXPECT_EQ(address->text(), kAddress);
+            sink.script({store::Button::No}); // "save changes?" No
             static_cast<FormWindow*>(f)->cancelButton()->click();
         });
         QTest::keyClick(view, Qt::Key_Insert);
@@ -238,6 +266,55 @@ TEST_F(ClientWindowsTest, TabsTotalSelectAndDebtorsReport)
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->NAME_IDX, 2);
     EXPECT_EQ(chosen->NAME.utf8(), "Петров");
+}
+
+// The main menu's commands: both enabled by the clients' part; each recomputes the debts
+// first ("Долги клиентов" then reports every group, and GLO:Group is left as it was).
+TEST_F(ClientWindowsTest, MenuCommandsComputeTheDebtsFirst)
+{
+    client(1, "Иванов", "Опт", 0, 0);
+    client(2, "Петров", "Розница", 0, 0);
+    auto& sales = store->open<store::DDECRASE>();
+    sales.clearBuffer();
+    sales.rec().DOCID = 1;
+    sales.rec().PRV_IDX = 1;
+    sales.rec().SUMMA = 100;
+    sales.rec().SUMMA1 = 30;
+    ASSERT_EQ(sales.file().add(sales.buffer()), 0);
+
+    QWidget window;
+    QAction clientsCommand, debtsCommand;
+    widgets::ActionRegistry registry;
+    registry.declare("clients", &clientsCommand, false);
+    registry.declare("debts", &debtsCommand, false);
+    app::WorkingContext ctx;
+    ctx.group = cp::fromUtf8("Розница");
+    installMoneyCommands(registry, window, *store, ctx, {});
+    ASSERT_TRUE(clientsCommand.isEnabled());
+    ASSERT_TRUE(debtsCommand.isEnabled());
+
+    std::vector<std::string> printed;
+    widgets::setReportViewer([&](QWidget*, const runtime::Report& report, const QString&) {
+        for (const auto& l : report.lines())
+            printed.push_back(cp::toUtf8(l));
+        return true;
+    });
+    debtsCommand.trigger();
+    ASSERT_EQ(printed.size(), 6u);
+    EXPECT_EQ(printed[4].substr(0, printed[4].find(' ')), "Иванов");
+    EXPECT_EQ(printed[4].substr(printed[4].size() - 5), "70.00");
+    EXPECT_EQ(ctx.group, cp::fromUtf8("Розница"));
+
+    bool shown = false;
+    onModal("ClientList", [&](QWidget* w) {
+        auto* list = static_cast<ListWindow*>(w);
+        EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("total"))->text(), QStringLiteral("70.00"));
+        shown = true;
+        list->closeButton()->click();
+    });
+    clientsCommand.trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(sink.shown().empty());
 }
 
 } // namespace

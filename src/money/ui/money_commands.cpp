@@ -23,8 +23,10 @@ public:
     void openClients()
     {
         toSession();
-        if (computeDebtsWithWindow(m_session, &m_window))
-            openClientList(m_session, &m_window);
+        // A failed computation has told the user; the card file is still worth opening (the
+        // balances are those of the last computation).
+        computeDebtsWithWindow(m_session, &m_window);
+        openClientList(m_session, &m_window);
         fromSession();
     }
 
