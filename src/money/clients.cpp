@@ -57,6 +57,36 @@ bool inReportGroup(const store::PRIVAT& client, std::string_view group)
     return clip(group).empty() || sameGroup(group, client.GROUP.view());
 }
 
+namespace {
+
+/** 1: a record of `t` names the client; 0: none does; -1: read failure (message shown). */
+template <class Record>
+int names(store::DataStore& store, store::Table<Record>& t, const char* key, std::int16_t number)
+{
+    IsamFile& f = t.file();
+    Record r;
+    f.clearRecord(&r);
+    r.PRV_IDX = number;
+    int rc = f.setAt(Record::layout().keyIndex(key), &r);
+    if (rc == NoError)
+        rc = f.next(&r);
+    if (rc == NoError)
+        return r.PRV_IDX == number ? 1 : 0;
+    if (rc == RecordNotAvailable)
+        return 0;
+    store.showError(35, t.label(), f.lastError());
+    return -1;
+}
+
+} // namespace
+
+bool clientInUse(store::DataStore& store, std::int16_t number)
+{
+    return names(store, store.open<store::DDECRASE>(), "KEY_PRV", number) != 0 ||
+           names(store, store.open<store::IINCRASE>(), "KEY_PRV", number) != 0 ||
+           names(store, store.open<store::KASSA>(), "KEY_PRV_IDX", number) != 0;
+}
+
 runtime::Amount clientsTotal(store::DataStore& store, ClientView view, std::string_view group, std::uint8_t boss)
 {
     auto& t = store.open<store::PRIVAT>();

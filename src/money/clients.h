@@ -47,4 +47,12 @@ bool inReportGroup(const store::PRIVAT& client, std::string_view group);
  *  shows the standard read error for "PRIVAT" and gives the sum so far. */
 runtime::Amount clientsTotal(store::DataStore& store, ClientView view, std::string_view group, std::uint8_t boss);
 
+/**
+ * Whether a sale, receipt or money movement of the year names client `number` (by their
+ * client keys). Such a client is not deleted: the numbering gives the next new client the
+ * last number + 1, so deleting the last client would hand its documents and its debt to
+ * whoever is added next. A read failure shows message 35 and answers true (nothing deleted).
+ */
+bool clientInUse(store::DataStore& store, std::int16_t number);
+
 } // namespace zolvar::money

@@ -309,12 +309,19 @@ TEST_F(ClientWindowsTest, MenuCommandsComputeTheDebtsFirst)
     onModal("ClientList", [&](QWidget* w) {
         auto* list = static_cast<ListWindow*>(w);
         EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("total"))->text(), QStringLiteral("70.00"));
+        EXPECT_TRUE(sink.shown().empty());
+        // A client that a sale names keeps its card: deleted, its number would go to the next
+        // new client together with the sale and the debt.
+        list->setCurrentRow(0);
+        list->deleteRecord();
+        ASSERT_EQ(sink.shown().size(), 1u);
+        EXPECT_EQ(sink.shown()[0].caption, "Ошибка");
+        EXPECT_EQ(list->model()->rowCount(), 2);
         shown = true;
         list->closeButton()->click();
     });
     clientsCommand.trigger();
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(sink.shown().empty());
 }
 
 } // namespace

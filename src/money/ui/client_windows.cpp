@@ -37,9 +37,21 @@ constexpr int kReportClientsPerTick = 50;
 
 QString qs(std::string_view cp1251) { return QString::fromStdString(cp::toUtf8(cp1251)); }
 
-QString balanceText(runtime::Amount a, const char* picture)
+QString balanceText(runtime::Amount a, const runtime::Picture& picture)
 {
-    return QString::fromStdString(runtime::Picture(picture).format(a.roundedTo(2).toReal())).trimmed();
+    return QString::fromStdString(picture.format(a.roundedTo(2).toReal())).trimmed();
+}
+
+const runtime::Picture& columnPicture()
+{
+    static const runtime::Picture p("n-_14.2B");
+    return p;
+}
+
+const runtime::Picture& totalPicture()
+{
+    static const runtime::Picture p("n-_15.2B");
+    return p;
 }
 
 void tip(QPushButton* b, const char* text, const char* tipText)
@@ -49,9 +61,14 @@ void tip(QPushButton* b, const char* text, const char* tipText)
 }
 
 /** "&Стереть": the standard question, then the card goes without being shown; a failed delete
- *  offers to try again. */
-Response deleteClient(ClientsSession& s, store::TableBase& t)
+ *  offers to try again. A client that documents or movements still name stays (clientInUse). */
+Response deleteClient(ClientsSession& s, store::Table<store::PRIVAT>& t)
 {
+    if (clientInUse(s.store, t.rec().NAME_IDX)) {
+        notifyError(s.store.messages(),
+                    QStringLiteral("Клиент указан в документах или движениях денег. Удалить его нельзя."));
+        return Response::Cancelled;
+    }
     if (s.store.message(32) != store::Button::Yes)
         return Response::Cancelled;
     for (;;) {
@@ -210,7 +227,7 @@ Response openClientList(ClientsSession& s, QWidget* parent, Request request, std
                   {QStringLiteral("Клиенты"), "PRI:NAME", "s30", {}, false},
                   // Computed from both sums, but bound to a number field so it is right-aligned.
                   {QStringLiteral("Долг+/Кредит-"), "PRI:SUMMA_I", "n-_14.2B",
-                   [](const void* r) { return balanceText(balanceOf(*static_cast<const store::PRIVAT*>(r)), "n-_14.2B"); },
+                   [](const void* r) { return balanceText(balanceOf(*static_cast<const store::PRIVAT*>(r)), columnPicture()); },
                    false},
                   {QStringLiteral("Группа"), "PRI:GROUP", "s20", {}, false}});
     // A marked client (third tab) shows in bold.
@@ -261,7 +278,7 @@ Response openClientList(ClientsSession& s, QWidget* parent, Request request, std
     };
     w.setTotals([&s, total, view](ListWindow&) {
         if (!s.storekeeper)
-            total->setText(balanceText(clientsTotal(s.store, view(), s.Group.view(), s.boss), "n-_15.2B"));
+            total->setText(balanceText(clientsTotal(s.store, view(), s.Group.view(), s.boss), totalPicture()));
     });
     // On "Все" the highlighted client's group becomes GLO:Group, which the "Группа" tab shows.
     QObject::connect(w.view()->selectionModel(), &QItemSelectionModel::currentRowChanged, &w,
