@@ -3,6 +3,7 @@
 
 #include "app/ui/program.h"
 #include "goods/ui/goods_commands.h"
+#include "money/ui/money_commands.h"
 #include "preview/ui/report_preview.h"
 #include "widgets/russian_locale.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     // Every report of every window ends in the report preview.
     zolvar::preview::ui::registerReportViewer();
     // Each subsystem with windows adds its commands to the main window.
-    const std::vector<zolvar::app::ui::MainWindowPart> parts = {zolvar::goods::ui::installGoodsCommands};
+    const std::vector<zolvar::app::ui::MainWindowPart> parts = {zolvar::goods::ui::installGoodsCommands,
+                                                                   zolvar::money::ui::installMoneyCommands};
     return zolvar::app::ui::runProgram(app, std::filesystem::current_path(), parts);
 }

@@ -22,6 +22,9 @@ struct WorkingContext {
     std::int32_t kasNumber = 0; ///< GLO:KASNUMBER, 0 = none
     std::string kasName;        ///< name of that account (Windows-1251)
     std::string groups;         ///< GLO:Groups, goods-group filter, empty = all (Windows-1251)
+    /** GLO:Group (Windows-1251): one value for the stock lists and reports and for the clients
+     *  list and the debtors report; whichever window set it last decides. */
+    std::string group;
 
     double nds = 18;            ///< default VAT, percent
     int xpos = 5;               ///< left print margin, mm

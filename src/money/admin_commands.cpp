@@ -1,6 +1,7 @@
 #include "money/admin_commands.h"
 
 #include "money/daily_cash.h"
+#include "money/debtors_report.h"
 #include "money/debts.h"
 #include "platform/codepage.h"
 #include "runtime/date.h"
@@ -48,6 +49,40 @@ int runDebts(AdminContext& ctx)
             continue;
         ctx.out << c.NAME_IDX << '\t' << platform::cp1251::toUtf8(c.NAME.view()) << '\t' << balance.toString(2) << "\n";
     }
+    return Done;
+}
+
+int runDebtors(AdminContext& ctx)
+{
+    // The debtors report is printed as text only, for now: --text names that output.
+    std::string group;
+    bool text = false;
+    bool bad = false;
+    for (std::size_t i = 0; i < ctx.args.size() && !bad; ++i) {
+        const std::string& a = ctx.args[i];
+        if (a == "--group" && i + 1 < ctx.args.size())
+            group = platform::cp1251::fromUtf8(ctx.args[++i]);
+        else if (a == "--text")
+            text = true;
+        else
+            bad = true;
+    }
+    if (bad || !text) {
+        ctx.err << "usage: zolvar-admin debtors [--group G] --text\n";
+        return Usage;
+    }
+    store::DataStore& store = ctx.store();
+    // As the main menu's "Долги клиентов": the balances are recomputed, then reported.
+    if (computeDebts(store) < 0)
+        return BadInput;
+    DebtorsRequest request;
+    request.group = group;
+    request.date = runtime::today();
+    request.time = runtime::clockNow();
+    runtime::Report report;
+    writeDebtorsReport(store, request, report);
+    for (const std::string& line : report.lines())
+        ctx.out << platform::cp1251::toUtf8(line) << "\n";
     return Done;
 }
 
@@ -99,11 +134,17 @@ const AdminCommand debtsCommand = {"debts", "debts [--client NAME]",
                                    "that has one",
                                    0, 2, runDebts};
 
+const AdminCommand debtorsCommand = {"debtors", "debtors [--group G] --text",
+                                     "recompute the clients' debts and print the debtors and creditors report "
+                                     "(all clients, or those of group G)",
+                                     1, 3, runDebtors};
+
 } // namespace
 
 void registerAdminCommands(AdminRegistry& registry)
 {
     registry.add(debtsCommand);
+    registry.add(debtorsCommand);
     registry.add(cashReportCommand);
 }
 

@@ -13,7 +13,7 @@ namespace zolvar::store {
 
 class Numbering {
 public:
-    /** Numbers the LONG field that is the first component of `key` in `table`. */
+    /** Numbers the LONG or SHORT field that is the first component of `key` in `table`. */
     Numbering(DataStore& store, TableBase& table, int key);
 
     /**
@@ -32,19 +32,25 @@ public:
      *  wrote into it meanwhile. 0 removed (or nothing reserved); 1 failed, message 17 shown. */
     int release();
 
+    /** How many failed adds (other than a duplicate number, which is retried silently) are
+     *  tried again before message 25 asks; Retry there restarts the count. Default 1. */
+    void setAttemptsBeforeQuestion(int attempts) { m_attempts = attempts > 0 ? attempts : 1; }
     /** The reserved number; 0 when nothing is reserved. */
     std::int32_t number() const { return m_number; }
     /** Forget the reservation: the insert was completed and the record stays. */
     void keep() { m_number = 0; }
 
 private:
-    std::int32_t& field(void* record) const;
+    std::int32_t field(const void* record) const;
+    void setField(void* record, std::int32_t value) const;
 
     DataStore& m_store;
     TableBase& m_table;
     int m_key;
     std::size_t m_offset = 0;
     std::int32_t m_number = 0;
+    int m_attempts = 1;
+    bool m_short = false;
     std::int64_t m_rowId = 0;
 };
 

@@ -125,7 +125,12 @@ ListWindow::ListWindow(store::DataStore& store, store::TableBase& table, QWidget
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
     layout->addWidget(m_view, 1);
-    layout->addWidget(m_locatorLabel);
+    auto* locatorRow = new QHBoxLayout;
+    m_locatorPrompt = new QLabel(this);
+    m_locatorPrompt->hide();
+    locatorRow->addWidget(m_locatorPrompt);
+    locatorRow->addWidget(m_locatorLabel, 1);
+    layout->addLayout(locatorRow);
     layout->addLayout(m_footer);
     layout->addLayout(m_buttons);
 
@@ -232,6 +237,12 @@ void ListWindow::setRequest(Request request)
 void ListWindow::setPaging(int pageRows, int maxRows)
 {
     m_model->setPaging(pageRows, maxRows);
+}
+
+void ListWindow::setLocatorPrompt(const QString& prompt)
+{
+    m_locatorPrompt->setText(prompt);
+    m_locatorPrompt->setVisible(!prompt.isEmpty());
 }
 
 void ListWindow::addButton(QPushButton* button)

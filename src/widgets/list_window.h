@@ -78,6 +78,8 @@ public:
     /** Restore the position from this section of the settings file when the window opens and
      *  save it when it closes. */
     void setPositionSection(std::string section) { m_section = std::move(section); }
+    /** A prompt shown before the typed locator text ("ФИО(фирма):"); empty = none. */
+    void setLocatorPrompt(const QString& prompt);
     /** Rows per page read from the table and the most rows kept. */
     void setPaging(int pageRows, int maxRows);
 
@@ -164,6 +166,7 @@ private:
     QTabBar* m_tabs;
     QTableView* m_view;
     QLabel* m_locatorLabel;
+    QLabel* m_locatorPrompt = nullptr;
     QHBoxLayout* m_footer;
     QHBoxLayout* m_buttons;
     QPushButton* m_select;

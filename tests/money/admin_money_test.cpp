@@ -42,3 +42,34 @@ TEST(AdminMoney, DebtsAndTheDailyCashReportFromPostedDocuments)
     EXPECT_EQ(lines[9], " Разница посчит.-машина   :");
     EXPECT_EQ(admin("cash-report --date 31.02.2026").exitCode, 2);
 }
+
+TEST(AdminMoney, DebtorsReportAsText)
+{
+    zolvar::test::TempDir root, io;
+    const fs::path work = root.path() / "wd";
+    auto admin = [&](const std::string& args, const std::string& input = {}) {
+        return zolvar::test::runAdmin(ZOLVAR_ADMIN_PATH, work, "--year 2026 " + args, input, io.path());
+    };
+    ASSERT_EQ(zolvar::test::runAdmin(ZOLVAR_ADMIN_PATH, root.path(), "init wd", {}, io.path()).exitCode, 0);
+    ASSERT_EQ(admin("load PRIVAT", "{\"PRI:NAME_IDX\":1,\"PRI:NAME\":\"Иванов\",\"PRI:GROUP\":\"Опт\"}\n"
+                                   "{\"PRI:NAME_IDX\":2,\"PRI:NAME\":\"Петров\",\"PRI:GROUP\":\"Розница\"}\n")
+                  .exitCode,
+              0);
+    ASSERT_EQ(admin("load DDECRASE", "{\"DDE:DOCID\":1,\"DDE:PRV_IDX\":1,\"DDE:SUMMA\":100,\"DDE:SUMMA1\":30}\n"
+                                     "{\"DDE:DOCID\":2,\"DDE:PRV_IDX\":2,\"DDE:SUMMA\":5}\n")
+                  .exitCode,
+              0);
+    // The debts are recomputed first, so the report is right without a "debts" before it.
+    const auto all = admin("debtors --text");
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    const auto lines = zolvar::test::linesOf(all.out);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0].rfind("Список должников и кредиторов , напечатано: ", 0), 0u);
+    EXPECT_EQ(lines[4], "Иванов                                 70.00");
+    EXPECT_EQ(lines[6], "Итого:                                 75.00");
+    const auto opt = zolvar::test::linesOf(admin("debtors --group Опт --text").out);
+    ASSERT_EQ(opt.size(), 6u);
+    EXPECT_EQ(opt[5], "Итого:                                 70.00");
+    EXPECT_EQ(admin("debtors").exitCode, 2);
+    EXPECT_EQ(admin("debtors --text --pdf").exitCode, 2);
+}
