@@ -54,21 +54,29 @@ int runDebts(AdminContext& ctx)
 
 int runDebtors(AdminContext& ctx)
 {
-    // The debtors report is printed as text only, for now: --text names that output.
+    // The report goes out as text (--text) or through a file format another subsystem added
+    // (--pdf FILE).
     std::string group;
     bool text = false;
     bool bad = false;
+    const store::admin::AdminReportOutput* output = nullptr;
+    std::string outputFile;
     for (std::size_t i = 0; i < ctx.args.size() && !bad; ++i) {
         const std::string& a = ctx.args[i];
-        if (a == "--group" && i + 1 < ctx.args.size())
+        const auto* o = ctx.registry ? ctx.registry->findReportOutput(a) : nullptr;
+        if (a == "--group" && i + 1 < ctx.args.size()) {
             group = platform::cp1251::fromUtf8(ctx.args[++i]);
-        else if (a == "--text")
+        } else if (a == "--text") {
             text = true;
-        else
+        } else if (o && i + 1 < ctx.args.size() && !output) {
+            output = o;
+            outputFile = ctx.args[++i];
+        } else {
             bad = true;
+        }
     }
-    if (bad || !text) {
-        ctx.err << "usage: zolvar-admin debtors [--group G] --text\n";
+    if (bad || text == (output != nullptr)) {
+        ctx.err << "usage: zolvar-admin debtors [--group G] (--text | --pdf FILE)\n";
         return Usage;
     }
     store::DataStore& store = ctx.store();
@@ -81,6 +89,8 @@ int runDebtors(AdminContext& ctx)
     request.time = runtime::clockNow();
     runtime::Report report;
     writeDebtorsReport(store, request, report);
+    if (output)
+        return output->write(ctx, report, "Список должников и кредиторов", outputFile);
     for (const std::string& line : report.lines())
         ctx.out << platform::cp1251::toUtf8(line) << "\n";
     return Done;
@@ -134,7 +144,7 @@ const AdminCommand debtsCommand = {"debts", "debts [--client NAME]",
                                    "that has one",
                                    0, 2, runDebts};
 
-const AdminCommand debtorsCommand = {"debtors", "debtors [--group G] --text",
+const AdminCommand debtorsCommand = {"debtors", "debtors [--group G] (--text | --pdf FILE)",
                                      "recompute the clients' debts and print the debtors and creditors report "
                                      "(all clients, or those of group G)",
                                      1, 3, runDebtors};

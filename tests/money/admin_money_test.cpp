@@ -72,4 +72,9 @@ TEST(AdminMoney, DebtorsReportAsText)
     EXPECT_EQ(opt[5], "Итого:                                 70.00");
     EXPECT_EQ(admin("debtors").exitCode, 2);
     EXPECT_EQ(admin("debtors --text --pdf").exitCode, 2);
+    // The same report as a PDF of the preview's pages.
+    const auto pdf = work / "debtors.pdf";
+    const auto asPdf = admin("debtors --pdf " + pdf.string());
+    ASSERT_EQ(asPdf.exitCode, 0) << asPdf.err;
+    EXPECT_EQ(zolvar::test::readFile(pdf).substr(0, 5), "%PDF-");
 }
