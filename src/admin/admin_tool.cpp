@@ -2,6 +2,7 @@
 
 #include "app/admin_commands.h"
 #include "documents/admin_commands.h"
+#include "goods/admin_commands.h"
 #include "money/admin_commands.h"
 #include "store/admin/admin.h"
 #include "templates/admin_commands.h"
@@ -15,6 +16,7 @@ void registerAllCommands(store::admin::AdminRegistry& registry)
     app::registerAdminCommands(registry);
     store::admin::registerStoreCommands(registry);
     templates::registerAdminCommands(registry);
+    goods::registerAdminCommands(registry);
     documents::registerAdminCommands(registry);
     money::registerAdminCommands(registry);
 }
