@@ -283,7 +283,10 @@ runtime::BatchProgress GoodsImport::step(int maxRecords)
 {
     if (m_progressState.done)
         return m_progressState;
-    Transaction txn{&m_cards.file(), &m_lists.file()};
+    // The cards of a batch are one transaction over ASSORT alone: a commit over two files
+    // costs a super-journal and twice the syncs, and a goods group is rare enough to be written
+    // on its own (addGroup).
+    Transaction txn{&m_cards.file()};
     if (txn.status() != NoError) {
         showAddError(driverErrorText(txn.lastError()), 0);
         m_outcome.stopped = true;
@@ -293,7 +296,6 @@ runtime::BatchProgress GoodsImport::step(int maxRecords)
     // Another workstation may have added cards since the last batch: the codes go on after them.
     m_nextCode = std::max(m_nextCode, highestCode() + 1);
     m_batchImported = 0;
-    m_batchGroups = 0;
     std::string line;
     for (int n = 0; n < std::max(1, maxRecords); ++n) {
         if (!m_file.next(line)) {
@@ -309,7 +311,6 @@ runtime::BatchProgress GoodsImport::step(int maxRecords)
         m_progressState.done = true;
     } else {
         m_outcome.imported += m_batchImported;
-        m_outcome.groupsAdded += m_batchGroups;
     }
     m_progressState.processed = m_file.bytesRead();
     if (m_progressState.done) {
@@ -421,18 +422,13 @@ void GoodsImport::addGroup(const std::string& name)
     store::LSTTYPES entry{};
     entry.NAME = name;
     entry.GROUP_ID = kGoodsGroups;
-    Transaction one{&f};
-    int rc = f.add(&entry);
-    Error err = f.lastError();
-    if (rc == NoError) {
-        rc = one.commit();
-        err = one.lastError();
-    }
+    const int rc = f.add(&entry);
+    const Error err = f.lastError();
     if (rc != NoError) {
         showAddError(driverErrorText(err.code ? err : Error{rc, {}, 0, {}}), 0);
         return;
     }
-    ++m_batchGroups;
+    ++m_outcome.groupsAdded;
 }
 
 ImportOutcome runImport(store::DataStore& store, const ImportSettings& settings, int batch)

@@ -126,7 +126,7 @@ ImportReport importReport(const ImportOutcome& outcome);
 
 /**
  * The import as a resumable pass: each step reads up to maxRecords lines and commits the cards
- * and groups it added in one transaction over ASSORT and LSTTYPES. Errors of single cards go to
+ * it added in one transaction over ASSORT (a goods group is added to LSTTYPES at once). Errors of single cards go to
  * the store's message sink ("Ошибка при добавлении записи:|…", caption "Ошибка") and the pass
  * goes on; a failed commit is shown the same way and ends the pass.
  */
@@ -163,11 +163,10 @@ private:
     std::string m_currentGroup;
     std::int32_t m_nextCode = 1;
     std::int64_t m_batchImported = 0;
-    std::int64_t m_batchGroups = 0;
     std::int64_t m_counted = 0; ///< cards counted for the progress text
 };
 
 /** Run the whole import (zolvar-admin, tests): the pass driven to its end. */
-ImportOutcome runImport(store::DataStore& store, const ImportSettings& settings, int batch = 500);
+ImportOutcome runImport(store::DataStore& store, const ImportSettings& settings, int batch = 2000);
 
 } // namespace zolvar::goods
