@@ -28,7 +28,7 @@ namespace cp = platform::cp1251;
 
 namespace {
 
-constexpr int kImportLinesPerTick = 200;
+constexpr int kImportLinesPerTick = 1000;
 constexpr std::uint8_t kGoodsGroups = 4;
 
 QString q(std::string_view cp1251) { return QString::fromStdString(cp::toUtf8(cp1251)); }
