@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace zolvar::goods::ui::test {
 namespace {
 
@@ -43,6 +45,13 @@ void type(QWidget* w, const char* name, const QString& text)
     e->setFocus();
     e->setText(text);
     Q_EMIT e->editingFinished();
+}
+
+/** With ZOLVAR_SCREENSHOTS set to a directory, a picture of the window is saved there. */
+void shoot(QWidget* w, const char* file)
+{
+    if (const char* dir = std::getenv("ZOLVAR_SCREENSHOTS"))
+        w->grab().save(QString::fromUtf8(dir) + QStringLiteral("/") + QString::fromUtf8(file));
 }
 
 class TransferWindows : public ::testing::Test {
@@ -69,6 +78,7 @@ TEST_F(TransferWindows, ImportFromTheWindowWithItsFieldsCheckedWhereTyped)
     zolvar::test::writeFile(dir.path() / "IMPORT" / "ASSORT.CSV",
                             platform::cp1251::fromUtf8("Обувь;;\nБотинки;1200.5\nТапки;99.5\n"));
     onModal("ImportGoods", [&](QWidget* w) {
+        shoot(w, "goods_import_window.png");
         EXPECT_EQ(child<QLineEdit>(w, "markup")->text(), QStringLiteral("1.500"));
         EXPECT_EQ(child<QLineEdit>(w, "wholesale")->text(), QStringLiteral("1.400"));
         EXPECT_EQ(child<QLineEdit>(w, "group")->text(), QStringLiteral("Продукты"));
@@ -132,6 +142,7 @@ TEST_F(TransferWindows, ExportFromTheStockListWritesTheFileAndOpensIt)
         EXPECT_TRUE(exportButton->isEnabled());
         EXPECT_EQ(exportButton->toolTip(), QStringLiteral("экспорт данных в Excel"));
         onModal("ExportData", [&](QWidget* w) {
+            shoot(w, "goods_export_window.png");
             EXPECT_TRUE(child<QCheckBox>(w, "quantity")->isChecked());
             EXPECT_FALSE(child<QCheckBox>(w, "code")->isChecked());
             EXPECT_EQ(child<QAbstractButton>(w, "run")->toolTip(), QStringLiteral("экспортировать выбранные поля"));
