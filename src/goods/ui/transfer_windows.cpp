@@ -2,10 +2,11 @@
 
 #include "goods/goods_import.h"
 #include "goods/stock_export.h"
-#include "goods/ui/form_support.h"
 #include "goods/ui/reference_windows.h"
 #include "platform/codepage.h"
 #include "widgets/field_check.h"
+#include "widgets/form_keys.h"
+#include "widgets/value_edit.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -25,6 +26,7 @@
 namespace zolvar::goods::ui {
 
 namespace cp = platform::cp1251;
+using widgets::ValueEdit;
 
 namespace {
 
@@ -63,6 +65,28 @@ QPushButton* button(QWidget* parent, const char* text, const char* name, const c
     return b;
 }
 
+QLineEdit* textEntry(QWidget* parent, int maxLength, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setMaxLength(maxLength);
+    e->setObjectName(QString::fromUtf8(name));
+    return e;
+}
+
+ValueEdit* valueEntry(QWidget* parent, const char* picture, const char* name, double value)
+{
+    auto* e = new ValueEdit(picture, parent);
+    e->setObjectName(QString::fromUtf8(name));
+    e->setValue(value);
+    return e;
+}
+
+/** True when the entry reads; otherwise it is refused where it was typed, naming the field. */
+bool checkValue(store::MessageSink& messages, ValueEdit* e, const char* title)
+{
+    return e->value() ? true : widgets::refuse(messages, e, QString::fromUtf8(title), e->takes());
+}
+
 void show(store::DataStore& store, const std::string& caption, const std::string& text, bool error)
 {
     store::Message m;
@@ -89,8 +113,6 @@ void openImportWindow(GoodsSession& s, QWidget* parent)
     QDialog w(parent);
     w.setObjectName(QStringLiteral("ImportGoods"));
     w.setWindowTitle(QStringLiteral("Импорт товара"));
-    FormFields fields(&w, s.store.messages());
-
     auto* goodsBox = new QGroupBox(QStringLiteral("Товар"), &w);
     auto* columns = new QHBoxLayout(goodsBox);
     auto* nameColumn = new QCheckBox(QStringLiteral("Наименование"), goodsBox);
@@ -121,28 +143,19 @@ void openImportWindow(GoodsSession& s, QWidget* parent)
     for (QRadioButton* r : {comma, point, minus})
         seps->addWidget(r);
 
-    auto* group = fields.text(45, 0);
-    group->setObjectName(QStringLiteral("group"));
+    auto* group = textEntry(&w, 45, "group");
     group->setText(q(settings.group));
     auto* chooseGroup = button(&w, "Выбрать", "chooseGroup", "выбрать группу товара");
-    auto* maker = fields.text(45, 1);
-    maker->setObjectName(QStringLiteral("maker"));
+    auto* maker = textEntry(&w, 45, "maker");
     maker->setText(q(settings.maker));
     // The clients list has no select mode yet: the maker is typed.
     auto* chooseMaker = button(&w, "Выбрать", "chooseMaker", "выбор из списка клиентов пока недоступен: введите название");
     chooseMaker->setEnabled(false);
-    auto* markup = fields.value("n_6.3B", 2);
-    markup->setObjectName(QStringLiteral("markup"));
-    markup->setValue(settings.markup);
-    auto* wholesale = fields.value("n_6.3B", 3);
-    wholesale->setObjectName(QStringLiteral("wholesale"));
-    wholesale->setValue(settings.wholesale);
-    auto* rate = fields.value("n_6.2B", 4);
-    rate->setObjectName(QStringLiteral("rate"));
+    auto* markup = valueEntry(&w, "n_6.3B", "markup", settings.markup);
+    auto* wholesale = valueEntry(&w, "n_6.3B", "wholesale", settings.wholesale);
+    auto* rate = valueEntry(&w, "n_6.2B", "rate", settings.rate == 0 ? 1 : settings.rate);
     rate->setToolTip(QStringLiteral("введите курс, если цены в долларах или другой валюте"));
-    rate->setValue(settings.rate == 0 ? 1 : settings.rate);
-    auto* file = fields.text(60, 5);
-    file->setObjectName(QStringLiteral("file"));
+    auto* file = textEntry(&w, 60, "file");
     file->setText(q(settings.fileName));
     auto* chooseFile = button(&w, "Выбрать", "chooseFile", "выбор файла для импорта");
     auto* progress = new QLabel(&w);
@@ -157,7 +170,17 @@ void openImportWindow(GoodsSession& s, QWidget* parent)
     form->addRow(QStringLiteral("Курс:"), rate);
     form->addRow(QStringLiteral("Файл:"), withButton(&w, file, chooseFile));
     form->addRow(progress);
-    fields.titlesFrom(form);
+
+    // The form keys: Enter to the next entry, from the last one "Выполнить"; a factor or rate
+    // that does not read is refused where it was typed.
+    store::MessageSink& messages = s.store.messages();
+    auto* keys = new widgets::FormKeys(&w, {});
+    keys->addEntry(group);
+    keys->addEntry(maker);
+    keys->addEntry(markup, [&messages, markup] { return checkValue(messages, markup, "Торг. надб."); });
+    keys->addEntry(wholesale, [&messages, wholesale] { return checkValue(messages, wholesale, "Опт. скид."); });
+    keys->addEntry(rate, [&messages, rate] { return checkValue(messages, rate, "Курс"); });
+    keys->addEntry(file);
 
     auto* run = button(&w, "Выполнить", "run");
     auto* cancel = button(&w, "Отменить", "cancel");
@@ -182,7 +205,7 @@ void openImportWindow(GoodsSession& s, QWidget* parent)
     auto take = [&](bool refuse) -> bool {
         if (refuse) {
             for (ValueEdit* e : {markup, wholesale, rate})
-                if (!fields.check(e))
+                if (!keys->check(e))
                     return false;
         }
         settings.makerColumn = makerColumn->isChecked();
@@ -250,8 +273,8 @@ void openImportWindow(GoodsSession& s, QWidget* parent)
         w.accept();
     });
     QObject::connect(cancel, &QPushButton::clicked, &w, [&] { w.reject(); });
-    fields.onOk([run] { run->click(); });
-    fields.keys().markClean();
+    keys->setOk([run] { run->click(); });
+    keys->markClean();
 
     w.exec();
     // Closing, whichever way: the window's values become the settings (those that read).
@@ -259,7 +282,7 @@ void openImportWindow(GoodsSession& s, QWidget* parent)
     s.ctx.CTorg = settings.markup;
     s.ctx.COpt = settings.wholesale;
     if (!writeImportSettings(s.store.profile(), settings))
-        notifyError(s.store.messages(), QStringLiteral("Не удалось записать настройки в файл ZOLVAR.INI"));
+        widgets::notifyError(s.store.messages(), QStringLiteral("Не удалось записать настройки в файл ZOLVAR.INI"));
 }
 
 // ---- export ---------------------------------------------------------------------------------
@@ -272,7 +295,6 @@ void openExportWindow(GoodsSession& s, QWidget* parent)
     QDialog w(parent);
     w.setObjectName(QStringLiteral("ExportData"));
     w.setWindowTitle(QStringLiteral("Экспорт данных"));
-    FormFields fields(&w, s.store.messages());
 
     struct Box {
         bool ExportColumns::*flag; // null: the name, always written
@@ -305,12 +327,12 @@ void openExportWindow(GoodsSession& s, QWidget* parent)
         }
         layout->addWidget(c);
     }
-    auto* file = fields.text(45, 0);
-    file->setObjectName(QStringLiteral("file"));
+    auto* file = textEntry(&w, 45, "file");
     file->setText(q(fileName));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Файл:"), file);
-    fields.titlesFrom(form);
+    auto* keys = new widgets::FormKeys(&w, {});
+    keys->addEntry(file);
     layout->addLayout(form);
     auto* run = button(&w, "Выполнить", "run", "экспортировать выбранные поля");
     auto* cancel = button(&w, "Отменить", "cancel", "вернуться");
@@ -341,12 +363,12 @@ void openExportWindow(GoodsSession& s, QWidget* parent)
             opener()(r.path);
     });
     QObject::connect(cancel, &QPushButton::clicked, &w, [&] { w.reject(); });
-    fields.onOk([run] { run->click(); });
-    fields.keys().markClean();
+    keys->setOk([run] { run->click(); });
+    keys->markClean();
     w.exec();
     take();
     if (!writeExportColumns(s.store.profile(), columns))
-        notifyError(s.store.messages(), QStringLiteral("Не удалось записать настройки в файл ZOLVAR.INI"));
+        widgets::notifyError(s.store.messages(), QStringLiteral("Не удалось записать настройки в файл ZOLVAR.INI"));
 }
 
 } // namespace zolvar::goods::ui
