@@ -132,7 +132,7 @@ void BM_PrintSalesRegister(benchmark::State& state)
     Fixture& f = fixture();
     for (auto _ : state) {
         f.db->table<store::DDECRASE>().rec() = f.first;
-        templates::Report report;
+        runtime::Report report;
         const auto result = templates::PrintTemplate(2, "factou50.txt", f.ctx, *f.db, report);
         if (result != templates::PrintResult::Printed || report.lines().size() != kDocuments + 2) {
             state.SkipWithError("the register did not print whole");
