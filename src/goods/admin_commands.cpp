@@ -48,7 +48,7 @@ int runImport(AdminContext& ctx)
     store::DataStore& store = ctx.store();
     // The import window's settings (factors, rate, default maker and group) unless given here;
     // the file's layout (maker column, group lines) is said for each file.
-    ImportSettings s = openImportSettings(store.profile());
+    ImportSettings s = readImportSettings(store.profile());
     s.makerColumn = false;
     s.groupLines = false;
     s.hostFile = ctx.args[0];

@@ -50,7 +50,7 @@ std::string driverErrorText(const Error& e)
     saved.code = e.code ? e.code : FileSystemError;
     saved.runtimeText = errorText(saved.code);
     saved.fsCode = e.fsCode;
-    saved.fsText = e.fsText;
+    saved.fsText = platform::cp1251::fromUtf8(e.fsText); // the driver's texts are UTF-8
     return store::formatError(saved);
 }
 
@@ -65,8 +65,13 @@ ImportSettings::ImportSettings()
 
 ImportSettings openImportSettings(platform::Profile& profile)
 {
-    ImportSettings s;
     writeImportFileName(profile, kImportFileName);
+    return readImportSettings(profile);
+}
+
+ImportSettings readImportSettings(const platform::Profile& profile)
+{
+    ImportSettings s;
     s.fileName = std::string(kImportFileName);
     s.makerColumn = profile.readInt(kImport, "STATE", 0) != 0;
     s.groupLines = profile.readInt(kImport, "GRP", 0) != 0;

@@ -58,6 +58,8 @@ inline constexpr std::string_view kImportFileName = "IMPORT\\ASSORT.CSV";
 /** What the window reads at opening: writes "IMPORT\ASSORT.CSV" to "FileNames"/"ASCLIST" and
  *  takes it, then reads the "Import" keys, "CTORG", "COPT" and "CURS". */
 ImportSettings openImportSettings(platform::Profile& profile);
+/** The same settings read without writing anything (the file name is "IMPORT\ASSORT.CSV"). */
+ImportSettings readImportSettings(const platform::Profile& profile);
 /** What the window writes at closing: the "Import" keys, "CTORG", "COPT", "CURS". */
 bool writeImportSettings(platform::Profile& profile, const ImportSettings& settings);
 /** The chosen file becomes "FileNames"/"ASCLIST". */
