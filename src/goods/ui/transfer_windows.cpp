@@ -36,11 +36,14 @@ constexpr std::uint8_t kGoodsGroups = 4;
 QString q(std::string_view cp1251) { return QString::fromStdString(cp::toUtf8(cp1251)); }
 std::string cpOf(const QString& s) { return cp::fromUtf8(s.toStdString()); }
 
+void openWithDesktop(const std::filesystem::path& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+}
+
 FileOpener& opener()
 {
-    static FileOpener open = [](const std::filesystem::path& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
-    };
+    static FileOpener open = openWithDesktop;
     return open;
 }
 
@@ -101,7 +104,7 @@ void show(store::DataStore& store, const std::string& caption, const std::string
 
 void setFileOpener(FileOpener open)
 {
-    opener() = std::move(open);
+    opener() = open ? std::move(open) : FileOpener(openWithDesktop);
 }
 
 // ---- import ---------------------------------------------------------------------------------
@@ -359,8 +362,7 @@ void openExportWindow(GoodsSession& s, QWidget* parent)
         if (!r.ok)
             return; // the core has said why; the window stays for another try
         w.accept();
-        if (opener())
-            opener()(r.path);
+        opener()(r.path);
     });
     QObject::connect(cancel, &QPushButton::clicked, &w, [&] { w.reject(); });
     keys->setOk([run] { run->click(); });

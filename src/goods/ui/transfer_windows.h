@@ -21,7 +21,7 @@ void openExportWindow(GoodsSession& session, QWidget* parent);
 
 /** What opens an exported file with the program the desktop associates with it. The default
  *  asks the desktop (QDesktopServices::openUrl); tests put their own here so that no spreadsheet
- *  program is started. */
+ *  program is started. An empty function puts the default back. */
 using FileOpener = std::function<void(const std::filesystem::path&)>;
 void setFileOpener(FileOpener opener);
 
