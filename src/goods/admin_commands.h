@@ -1,6 +1,8 @@
 #pragma once
 
-// The goods commands of zolvar-admin: "report" prints the price list or the stock report.
+// The goods commands of zolvar-admin: "report" prints the price list or the stock report;
+// "import" reads a goods list into goods cards as the window "Импорт товара" does; "export"
+// writes the stock as the window "Экспорт данных" does.
 
 namespace zolvar::store::admin {
 class AdminRegistry;

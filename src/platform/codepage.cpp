@@ -48,15 +48,30 @@ struct CaseTables {
 constexpr CaseTables kCase;
 
 struct ReverseMap {
-    // Code points U+0400..U+045F and a few punctuation marks; filled from kHigh.
-    std::array<std::int16_t, 0x60> cyr{};
+    // The three ranges the upper half of the code page comes from, filled from kHigh: Cyrillic
+    // U+0400..U+0491, Latin-1 U+0080..U+00FF and punctuation U+2010..U+212F ("№", "«", "…").
+    // The table driver's collation decodes every compared character through here.
+    std::array<std::int16_t, 0x92> cyr{};
+    std::array<std::int16_t, 0x80> latin{};
+    std::array<std::int16_t, 0x120> punct{};
     constexpr ReverseMap()
     {
         for (auto& v : cyr)
             v = -1;
-        for (int i = 0; i < 128; ++i)
-            if (kHigh[i] >= 0x400 && kHigh[i] < 0x460)
-                cyr[kHigh[i] - 0x400] = static_cast<std::int16_t>(0x80 + i);
+        for (auto& v : latin)
+            v = -1;
+        for (auto& v : punct)
+            v = -1;
+        for (int i = 0; i < 128; ++i) {
+            const char16_t u = kHigh[i];
+            const auto b = static_cast<std::int16_t>(0x80 + i);
+            if (u >= 0x400 && u < 0x492)
+                cyr[u - 0x400] = b;
+            else if (u >= 0x80 && u < 0x100)
+                latin[u - 0x80] = b;
+            else if (u >= 0x2010 && u < 0x2130)
+                punct[u - 0x2010] = b;
+        }
     }
 };
 constexpr ReverseMap kReverse;
@@ -86,11 +101,12 @@ int fromUnicode(char32_t cp)
 {
     if (cp < 0x80)
         return static_cast<int>(cp);
-    if (cp >= 0x400 && cp < 0x460)
+    if (cp >= 0x400 && cp < 0x492)
         return kReverse.cyr[cp - 0x400];
-    for (int i = 0; i < 128; ++i)
-        if (kHigh[i] == cp)
-            return 0x80 + i;
+    if (cp >= 0x80 && cp < 0x100)
+        return kReverse.latin[cp - 0x80];
+    if (cp >= 0x2010 && cp < 0x2130)
+        return kReverse.punct[cp - 0x2010];
     return -1;
 }
 

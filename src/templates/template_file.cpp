@@ -2,7 +2,6 @@
 
 #include "platform/hostpath.h"
 
-#include <cerrno>
 #include <system_error>
 
 namespace zolvar::templates {
@@ -14,15 +13,7 @@ TemplateFile::~TemplateFile()
 
 int templateOpenError(int e)
 {
-    switch (e) {
-    case ENOENT:
-    case ENAMETOOLONG:
-        return 2;
-    case ENOTDIR:
-        return 3;
-    default:
-        return 5;
-    }
+    return platform::textOpenError(e);
 }
 
 int TemplateFile::open(const std::filesystem::path& dir, const std::string& name)
@@ -40,37 +31,17 @@ int TemplateFile::open(const std::filesystem::path& dir, const std::string& name
         platform::findNoCase(dir, name).value_or(dir / platform::hostName(name));
     if (std::filesystem::is_directory(path, ec))
         return 5;
-    m_file = std::fopen(path.c_str(), "rb");
-    if (!m_file)
-        return templateOpenError(errno);
-    return 0;
+    return m_reader.open(path);
 }
 
 bool TemplateFile::next(std::string& line)
 {
-    line.clear();
-    if (!m_file)
-        return false;
-    int c = std::fgetc(m_file);
-    if (c == EOF)
-        return false;
-    while (c != EOF && c != '\n') {
-        if (line.size() < kMaxTemplateLine + 1)
-            line += static_cast<char>(c);
-        c = std::fgetc(m_file);
-    }
-    if (!line.empty() && line.back() == '\r' && line.size() <= kMaxTemplateLine + 1)
-        line.pop_back();
-    if (line.size() > kMaxTemplateLine)
-        line.resize(kMaxTemplateLine);
-    return true;
+    return m_reader.next(line);
 }
 
 void TemplateFile::close()
 {
-    if (m_file)
-        std::fclose(m_file);
-    m_file = nullptr;
+    m_reader.close();
 }
 
 } // namespace zolvar::templates

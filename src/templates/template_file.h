@@ -1,17 +1,19 @@
 #pragma once
 
 // A template file read line by line the way the text-file driver reads it: records of one
-// line of up to 255 characters. The file is read once, forward; the engine keeps the detail
+// line of up to 255 characters (platform/text_file.h: a template saved as UTF-8 is read as
+// the same Windows-1251 text). The file is read once, forward; the engine keeps the detail
 // line it repeats, so nothing is read twice.
 
-#include <cstdio>
+#include "platform/text_file.h"
+
 #include <filesystem>
 #include <string>
 
 namespace zolvar::templates {
 
 /** Longest template line; the rest of a longer line is dropped. */
-inline constexpr std::size_t kMaxTemplateLine = 255;
+inline constexpr std::size_t kMaxTemplateLine = platform::kTextLineLimit;
 
 class TemplateFile {
 public:
@@ -34,7 +36,7 @@ public:
     void close();
 
 private:
-    std::FILE* m_file = nullptr;
+    platform::TextFileReader m_reader;
 };
 
 /** The file-system error code of open() as the driver's code. */

@@ -5,6 +5,7 @@
 #include "goods/ui/goods_session.h"
 #include "goods/ui/reference_windows.h"
 #include "goods/ui/stock_windows.h"
+#include "goods/ui/transfer_windows.h"
 #include "store/data_store.h"
 #include "widgets/action_registry.h"
 
@@ -35,6 +36,12 @@ public:
     void openCards()
     {
         openGoodsCatalogue(session(), &m_window);
+        fromSession();
+    }
+
+    void importGoods()
+    {
+        openImportWindow(session(), &m_window);
         fromSession();
     }
 
@@ -97,6 +104,7 @@ void installGoodsCommands(widgets::ActionRegistry& commands, QWidget& window, st
     commands.implement("stock", [goods] { goods->openStock(); });
     commands.implement("goods", [goods] { goods->openCards(); });
     commands.implement("group", [goods] { goods->pickGroup(); });
+    commands.implement("import", [goods] { goods->importGoods(); });
 }
 
 } // namespace zolvar::goods::ui

@@ -1,7 +1,8 @@
 #pragma once
 
 // The goods subsystem's part of the main window: "На складе" (the stock list), "Новый  товар"
-// (the goods cards) and the goods-group filter of the working context (command "group").
+// (the goods cards), the goods-group filter of the working context (command "group") and the
+// goods import "Импорт" (command "import").
 
 #include "app/working_context.h"
 

@@ -10,6 +10,7 @@
 #include "widgets/field_check.h"
 #include "goods/ui/reference_windows.h"
 #include "goods/ui/stock_report_window.h"
+#include "goods/ui/transfer_windows.h"
 #include "platform/codepage.h"
 #include "widgets/form_window.h"
 #include "widgets/list_window.h"
@@ -437,12 +438,15 @@ Response openStockList(GoodsSession& s, QWidget* parent, Request request)
     });
     w.view()->installEventFilter(modifiers);
 
-    // Reports and export are built elsewhere; their buttons wait for them.
+    // Reports are built elsewhere; their buttons wait for them.
     auto* priceList = new QPushButton(QStringLiteral("&Прайс"), &w);
     auto* stockReport = new QPushButton(QStringLiteral("&Остатки"), &w);
-    auto* exportCsv = new QPushButton(QStringLiteral("Э&кспорт"), &w);
-    for (QPushButton* b : {priceList, stockReport, exportCsv})
+    for (QPushButton* b : {priceList, stockReport})
         b->setEnabled(false);
+    auto* exportCsv = new QPushButton(QStringLiteral("Э&кспорт"), &w);
+    exportCsv->setObjectName(QStringLiteral("export"));
+    exportCsv->setToolTip(QStringLiteral("экспорт данных в Excel"));
+    QObject::connect(exportCsv, &QPushButton::clicked, &w, [&] { openExportWindow(s, &w); });
     for (QPushButton* b : {clearAll, markAll, priceList, stockReport, exportCsv})
         w.addButton(b);
 
