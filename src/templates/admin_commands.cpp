@@ -9,6 +9,7 @@
 #include "templates/field_filling.h"
 #include "templates/print_settings.h"
 #include "templates/print_template.h"
+#include "templates/report_lines.h"
 #include "templates/template_file.h"
 #include "templates/template_header.h"
 #include "templates/words.h"
@@ -254,6 +255,40 @@ int runPrint(AdminContext& ctx)
     return runPrintCommand(ctx.store(), args, ctx.out, ctx.err, toFile);
 }
 
+// report-lines [--text] [--pdf FILE]: the prepared lines of MREPORT, as the main menu prints
+// them; as text (UTF-8, trailing blanks dropped) unless a report output takes them.
+int runReportLines(AdminContext& ctx)
+{
+    const store::admin::AdminReportOutput* output = nullptr;
+    std::string file;
+    for (std::size_t i = 0; i < ctx.args.size(); ++i) {
+        const std::string& a = ctx.args[i];
+        if (a == "--text")
+            continue;
+        const store::admin::AdminReportOutput* o = ctx.registry ? ctx.registry->findReportOutput(a) : nullptr;
+        if (!o || output || i + 1 >= ctx.args.size()) {
+            ctx.err << "zolvar-admin: usage: report-lines [--text] [--pdf FILE]\n";
+            return 2;
+        }
+        output = o;
+        file = ctx.args[++i];
+    }
+    runtime::Report report;
+    printReportLines(ctx.store(), report);
+    if (output)
+        return output->write(ctx, report, "Отчет", file);
+    for (const std::string& line : report.lines())
+        ctx.out << platform::cp1251::toUtf8(runtime::clip(line)) << "\n";
+    return 0;
+}
+
+const AdminCommand reportLinesCommand = {"report-lines",
+                                         "report-lines [--text] [--pdf FILE]",
+                                         "print the prepared report lines (MREPORT) in key order",
+                                         0,
+                                         3,
+                                         runReportLines};
+
 const AdminCommand wordsCommand = {"words",
                                    "words AMOUNT [--lang 1|2] [--no-currency]",
                                    "write an amount out in words, as the printed documents do",
@@ -274,6 +309,7 @@ void registerAdminCommands(store::admin::AdminRegistry& registry)
 {
     registry.add(wordsCommand);
     registry.add(printCommand);
+    registry.add(reportLinesCommand);
 }
 
 } // namespace zolvar::templates
