@@ -246,7 +246,10 @@ TEST_F(TemplateFiles, TheEditorIsStartedOnTheTemplateFile)
         std::string text;
     };
     zolvar::test::TempDir empty;
-    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    struct PathGuard {
+        std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ~PathGuard() { ::setenv("PATH", saved.c_str(), 1); }
+    } guard;
     ::setenv("PATH", empty.path().c_str(), 1); // no host editor either
     for (const Case& c : std::vector<Case>{{"factou", 9, {bin.path()}, "Ошибка номер 02 Нет файла factou09.txt"},
                                            {"kassa", 1, {empty.path()}, "Ошибка номер 02 Программа notepad.exe не найдена"}}) {
@@ -256,7 +259,6 @@ TEST_F(TemplateFiles, TheEditorIsStartedOnTheTemplateFile)
         EXPECT_EQ(sink.shown()[0].text, c.text);
         EXPECT_EQ(sink.shown()[0].caption, "Ошибка редактора");
     }
-    ::setenv("PATH", savedPath.c_str(), 1);
 }
 
 namespace {
