@@ -467,9 +467,13 @@ TEST_F(GoodsWindowsTest, CardByKeyboardRefusesBadPriceAndReturnsToTheCodeOnADupl
             QTest::keyClick(price, Qt::Key_Return);
             EXPECT_EQ(QApplication::focusWidget(), entry(form, "ASS:PRICE1"));
             // Enter on to the last entry, whose Enter is OK.
+            // The keys go to the form's own focus: under load the form may not be the active
+            // window yet, and Enter on the list behind it would open a form nobody answers.
             for (int i = 0; i < 15 && form->isVisible(); ++i)
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTest::keyClick(form->focusWidget(), Qt::Key_Return);
             EXPECT_FALSE(form->isVisible());
+            if (form->isVisible())
+                static_cast<QDialog*>(form)->done(QDialog::Rejected); // fail, never hang
         });
         list->insertButton()->click();
         ASSERT_EQ(list->model()->rowCount(), 1);

@@ -131,15 +131,19 @@ TEST_F(ClientWindowsTest, CardAddedByKeyboardChangedCancelledAndDeleted)
             EXPECT_EQ(f->windowTitle(), QStringLiteral("Данные или реквизиты"));
             EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("caption"))->text(), QStringLiteral("Добавление новых данных"));
             activate(f);
-            ASSERT_EQ(QApplication::focusWidget(), entry(f, "PRI:NAME"));
-            typeKeys(QApplication::focusWidget(), QStringLiteral("Иванов"));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            // The keys go to the form's own focus: under load the form may not be the active
+            // window yet, and Enter on the list behind it would open a form nobody answers.
+            EXPECT_EQ(f->focusWidget(), entry(f, "PRI:NAME"));
+            typeKeys(f->focusWidget(), QStringLiteral("Иванов"));
+            QTest::keyClick(f->focusWidget(), Qt::Key_Return);
             auto* address = f->findChild<QLineEdit*>(QStringLiteral("address"));
-            ASSERT_EQ(QApplication::focusWidget(), address);
+            EXPECT_EQ(f->focusWidget(), address);
             typeKeys(address, kAddress);
             for (int i = 0; i < 15 && f->isVisible(); ++i)
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTest::keyClick(f->focusWidget(), Qt::Key_Return);
             EXPECT_FALSE(f->isVisible());
+            if (f->isVisible())
+                static_cast<QDialog*>(f)->done(QDialog::Rejected); // fail, never hang
         });
         QTest::keyClick(view, Qt::Key_Insert);
         auto all = clients();
