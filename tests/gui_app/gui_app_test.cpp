@@ -13,6 +13,8 @@
 #include "runtime/date.h"
 #include "store/data_store.h"
 #include "support/test_support.h"
+#include "support_gui/modal.h"
+#include "widgets/text_viewer.h"
 #include "widgets/list_window.h"
 
 #include <QAbstractButton>
@@ -22,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -320,6 +323,31 @@ TEST_F(GuiAppTest, ClosingWritesTheSettingsAndTheWindowPosition)
     EXPECT_TRUE(profile.contains("MainMenu", "XPosit"));
     EXPECT_EQ(profile.read("MainMenu", "Maximize"), "No");
     EXPECT_FALSE(store->table("ASSORT")->isOpen());
+}
+
+// "Новости" shows read1st.txt of the working directory (whatever the case of its name) in the
+// text viewer and keeps the viewer's place; without the file the viewer opens empty.
+TEST_F(GuiAppTest, NewsShowsReadFirstInTheTextViewer)
+{
+    openMainWindow();
+    QStringList seen;
+    QString title;
+    auto look = [&](QWidget* w) {
+        auto* viewer = static_cast<widgets::TextViewer*>(w);
+        title = viewer->windowTitle();
+        seen = viewer->lines();
+        viewer->reject();
+    };
+    zolvar::test::onModal("ViewTextFile", look);
+    window->command("news")->trigger();
+    EXPECT_EQ(title, "Новости");
+    EXPECT_TRUE(seen.isEmpty());
+
+    zolvar::test::writeFile(dir / "READ1ST.TXT", "Версия 2\r\nНовый отчет\r\n"_cp);
+    zolvar::test::onModal("ViewTextFile", look);
+    window->command("news")->trigger();
+    EXPECT_EQ(seen, QStringList({"Версия 2", "Новый отчет"}));
+    EXPECT_TRUE(store->profile().contains("ViewTextFile", "XPosit"));
 }
 
 TEST_F(GuiAppTest, ProgramsThatCannotStartLeaveTheMainWindowWorking)

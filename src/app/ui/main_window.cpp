@@ -13,16 +13,15 @@
 #include "widgets/field_check.h"
 #include "widgets/keypad_decimal.h"
 #include "widgets/message_box.h"
+#include "widgets/text_viewer.h"
 #include "widgets/window_position.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,7 +30,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QShortcut>
 #include <QSpinBox>
@@ -551,31 +549,11 @@ void MainWindow::about()
 
 void MainWindow::news()
 {
-    // A plain read-only viewer until the text viewer of the templates arrives.
+    // The news file of the working directory, whatever the letter case of its name; without
+    // one the viewer opens empty, so the command still answers.
     const auto file = platform::findNoCase(m_frame.store().workDir(), "read1st.txt");
-    QString text;
-    if (file) {
-        QFile f(QString::fromStdString(file->string()));
-        if (f.open(QIODevice::ReadOnly))
-            text = QString::fromStdString(cp::toUtf8(f.readAll().toStdString()));
-    }
-    QDialog viewer(this);
-    viewer.setObjectName("ViewTextFile");
-    viewer.setWindowTitle(QStringLiteral("Новости"));
-    auto* layout = new QVBoxLayout(&viewer);
-    auto* edit = new QPlainTextEdit(&viewer);
-    edit->setReadOnly(true);
-    edit->setPlainText(text);
-    edit->setFont(QFont(QStringLiteral("Monospace")));
-    layout->addWidget(edit);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &viewer);
-    connect(buttons, &QDialogButtonBox::rejected, &viewer, &QDialog::reject);
-    layout->addWidget(buttons);
-    viewer.resize(640, 480);
-    auto& profile = m_frame.store().profile();
-    widgets::restoreWindowPosition(viewer, profile, "ViewTextFile", true);
-    viewer.exec();
-    widgets::saveWindowPosition(viewer, profile, "ViewTextFile");
+    widgets::viewTextFile(this, m_frame.store().profile(), file.value_or(std::filesystem::path()),
+                          QStringLiteral("Новости"));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
