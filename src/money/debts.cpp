@@ -3,7 +3,8 @@
 #include "platform/isam/transaction.h"
 #include "store/data_store.h"
 
-#include <map>
+#include <functional>
+#include <vector>
 
 namespace zolvar::money {
 
@@ -37,6 +38,41 @@ int walk(store::Table<Record>& t, int clientKey, std::int16_t client, Visit visi
         visit(r);
     }
     return rc == NoError || rc == RecordNotAvailable ? NoError : rc;
+}
+
+/** Sums by client number: every number a client can have, so a record's client is one index
+ *  away (a tree of them cost more than the sums themselves over a year's records). */
+class ClientSums {
+public:
+    ClientSums() : m_sums(65536) {}
+    Sums& operator[](std::int16_t client) { return m_sums[static_cast<std::uint16_t>(client)]; }
+
+private:
+    std::vector<Sums> m_sums;
+};
+
+/** The fields `names` of every record of a table, by name, handed to `visit`. */
+template <class Record>
+int scanSums(store::Table<Record>& t, std::initializer_list<std::string_view> names,
+             const std::function<void(const ScanRow&)>& visit)
+{
+    std::vector<int> fields;
+    for (std::string_view n : names)
+        fields.push_back(Record::layout().fieldIndex(n));
+    return t.file().scan(fields, visit);
+}
+
+/** A movement counts in a client's debts unless it is flagged for the cash register (KKM), has
+ *  no client, or its payer name begins with "_" (the convention for entries no total counts). */
+bool counts(std::int64_t kkm, std::int16_t client, std::string_view payer)
+{
+    return kkm == 0 && client != 0 && !payer.starts_with('_');
+}
+
+void add(Sums& s, Amount owes, Amount owed)
+{
+    s.owes += owes;
+    s.owed += owed;
 }
 
 int failed(store::DataStore& store, int code, std::string_view label, const Error& err)
@@ -84,26 +120,48 @@ int computeDebts(store::DataStore& store, std::string_view clientName)
             return 0;
     }
 
-    std::map<std::int16_t, Sums> sums;
-    int rc = walk(movements, store::KASSA::layout().keyIndex("KEY_PRV_IDX"), only, [&](const store::KASSA& k) {
-        if (k.KKM != 0 || k.PRV_IDX == 0 || k.NAME.view().starts_with('_'))
-            return;
-        sums[k.PRV_IDX].owes += Amount::fromReal(k.SUMMA);
-        sums[k.PRV_IDX].owed += Amount::fromReal(k.SUMMA1);
-    });
-    if (rc != NoError)
-        return failed(store, 35, movements.label(), movements.file().lastError());
-    rc = walk(sales, store::DDECRASE::layout().keyIndex("KEY_PRV"), only, [&](const store::DDECRASE& d) {
-        sums[d.PRV_IDX].owes += Amount::fromReal(d.SUMMA);
-        sums[d.PRV_IDX].owed += Amount::fromReal(d.SUMMA1);
-    });
-    if (rc != NoError)
-        return failed(store, 35, sales.label(), sales.file().lastError());
-    rc = walk(receipts, store::IINCRASE::layout().keyIndex("KEY_PRV"), only, [&](const store::IINCRASE& i) {
-        sums[i.PRV_IDX].owed += Amount::fromReal(i.SUMMA);
-    });
-    if (rc != NoError)
-        return failed(store, 35, receipts.label(), receipts.file().lastError());
+    ClientSums sums;
+    int rc = NoError;
+    if (only != 0) {
+        // One client: its own records by the client key, a few among many.
+        rc = walk(movements, store::KASSA::layout().keyIndex("KEY_PRV_IDX"), only, [&](const store::KASSA& k) {
+            if (counts(k.KKM, k.PRV_IDX, k.NAME.view()))
+                add(sums[k.PRV_IDX], Amount::fromReal(k.SUMMA), Amount::fromReal(k.SUMMA1));
+        });
+        if (rc != NoError)
+            return failed(store, 35, movements.label(), movements.file().lastError());
+        rc = walk(sales, store::DDECRASE::layout().keyIndex("KEY_PRV"), only, [&](const store::DDECRASE& d) {
+            add(sums[d.PRV_IDX], Amount::fromReal(d.SUMMA), Amount::fromReal(d.SUMMA1));
+        });
+        if (rc != NoError)
+            return failed(store, 35, sales.label(), sales.file().lastError());
+        rc = walk(receipts, store::IINCRASE::layout().keyIndex("KEY_PRV"), only, [&](const store::IINCRASE& i) {
+            add(sums[i.PRV_IDX], Amount(), Amount::fromReal(i.SUMMA));
+        });
+        if (rc != NoError)
+            return failed(store, 35, receipts.label(), receipts.file().lastError());
+    } else {
+        // Every client: each table read once in file order, only the fields the sums need
+        // (a third of the time of decoding whole records), sums kept by client number.
+        rc = scanSums(movements, {"PRV_IDX", "SUMMA", "SUMMA1", "KKM", "NAME"}, [&](const ScanRow& r) {
+            const auto client = static_cast<std::int16_t>(r.integer(0));
+            if (counts(r.integer(3), client, r.text(4)))
+                add(sums[client], Amount::fromReal(r.real(1)), Amount::fromReal(r.real(2)));
+        });
+        if (rc != NoError)
+            return failed(store, 35, movements.label(), movements.file().lastError());
+        rc = scanSums(sales, {"PRV_IDX", "SUMMA", "SUMMA1"}, [&](const ScanRow& r) {
+            add(sums[static_cast<std::int16_t>(r.integer(0))], Amount::fromReal(r.real(1)),
+                Amount::fromReal(r.real(2)));
+        });
+        if (rc != NoError)
+            return failed(store, 35, sales.label(), sales.file().lastError());
+        rc = scanSums(receipts, {"PRV_IDX", "SUMMA"}, [&](const ScanRow& r) {
+            add(sums[static_cast<std::int16_t>(r.integer(0))], Amount(), Amount::fromReal(r.real(1)));
+        });
+        if (rc != NoError)
+            return failed(store, 35, receipts.label(), receipts.file().lastError());
+    }
 
     int done = 0;
     auto write = [&](store::PRIVAT& c) {

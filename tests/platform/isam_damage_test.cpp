@@ -273,6 +273,17 @@ TEST_F(Damage, ADamagedRecordIsNamedOnReadAndSetAsideByReindex)
     }
     EXPECT_EQ(rc, isam::KeysNeedRebuilding);
     EXPECT_NE(f.lastError().fsText.find("VINAP: record 8 "), std::string::npos) << f.lastError().fsText;
+    // A scan of a few fields checks the whole record all the same: the records before the
+    // damaged one are handed over as stored, then it stops there.
+    std::vector<std::string> scanned;
+    const int fields[] = {store::VINAP::layout().fieldIndex("CALC"), store::VINAP::layout().fieldIndex("NAME")};
+    EXPECT_EQ(f.scan(fields, [&](const isam::ScanRow& s) {
+        scanned.push_back(std::string(s.text(1)) + "/" + std::to_string(s.real(0)) + "/" + std::to_string(s.integer(0)));
+    }),
+              isam::KeysNeedRebuilding);
+    ASSERT_EQ(scanned.size(), 7u);
+    EXPECT_EQ(scanned[6], "Фирма 6/6.000000/6");
+    EXPECT_NE(f.lastError().fsText.find("VINAP: record 8 "), std::string::npos) << f.lastError().fsText;
     const auto problems = f.check();
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0], "record 8 does not match its checksum");
@@ -378,4 +389,48 @@ TEST_F(Damage, ALoadCommittedDuringASnapshotShowsEntirelyOrNotAtAll)
     load.join();
     EXPECT_EQ(seen, 200);
     EXPECT_EQ(contents(reader, keyOf("VIN:KEY_NAME")).size(), 300u);
+}
+
+namespace {
+
+void softSum(sqlite3_context* ctx, int n, sqlite3_value** v)
+{
+    sqlite3_result_int64(ctx, isam::softwareRecordSum(v, n));
+}
+
+} // namespace
+
+// The sums already on the disk were written by whichever path the writing machine had: the
+// processor's CRC instruction and the table-driven one must agree on every kind of value and
+// every length of text, or a file written on one machine reads as damaged on another.
+TEST(RecordSum, FastPathAgreesWithTheSoftwareOne)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ASSERT_EQ(isam::registerSumFunction(db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_create_function_v2(db, "soft_sum", -1, SQLITE_UTF8, nullptr, softSum, nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE t (a, b, c, d)", nullptr, nullptr, nullptr);
+    std::mt19937 rng(7);
+    for (int i = 0; i < 500; ++i) {
+        std::string text(static_cast<std::size_t>(i % 41), 'x');
+        for (char& ch : text)
+            ch = static_cast<char>('a' + rng() % 26);
+        const std::string sql = "INSERT INTO t VALUES (" + std::to_string(static_cast<std::int64_t>(rng()) - (1LL << 31)) +
+                                ", " + std::to_string(rng() % 100000) + ".125, '" + text + "Ёж', " +
+                                (i % 3 == 0 ? "NULL" : i % 3 == 1 ? "x'00ff10'" : "''") + ")";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT count(*), sum(zolvar_sum(rowid, a, b, c, d) = soft_sum(rowid, a, b, c, d)), "
+                                 "zolvar_sum('123456789'), soft_sum('123456789') FROM t",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 500);
+    EXPECT_EQ(sqlite3_column_int(st, 1), 500);
+    EXPECT_EQ(sqlite3_column_int64(st, 2), sqlite3_column_int64(st, 3));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
 }

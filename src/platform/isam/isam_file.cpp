@@ -1071,6 +1071,67 @@ int IsamFile::previous(void* rec)
     return m_impl->step(m_error, rec, -1);
 }
 
+std::int64_t ScanRow::integer(int i) const
+{
+    return sqlite3_column_int64(static_cast<sqlite3_stmt*>(m_statement), i);
+}
+
+double ScanRow::real(int i) const
+{
+    return sqlite3_column_double(static_cast<sqlite3_stmt*>(m_statement), i);
+}
+
+std::string_view ScanRow::text(int i) const
+{
+    auto* s = static_cast<sqlite3_stmt*>(m_statement);
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+    return t ? std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(s, i))) : std::string_view();
+}
+
+int IsamFile::scan(std::span<const int> fields, const std::function<void(const ScanRow&)>& visit)
+{
+    m_error.clear();
+    if (!isOpen())
+        return notOpen(m_error);
+    Impl& d = *m_impl;
+    // The checksum is computed by the statement itself over the stored values (the SQL function
+    // the writes use), so only the fields asked for cross into the program.
+    std::string sql = "SELECT ";
+    for (int f : fields) {
+        if (f < 0 || f >= static_cast<int>(m_layout.fields.size())) {
+            m_error.code = InvalidRecordDeclaration;
+            m_error.fsText = "scan of a field the layout does not have";
+            return m_error.code;
+        }
+        sql += quoteIdent(m_layout.fields[static_cast<std::size_t>(f)].shortName()) + ", ";
+    }
+    const int checkColumn = static_cast<int>(fields.size());
+    std::string all = "_id, _ver";
+    for (const auto& f : m_layout.fields)
+        all += ", " + quoteIdent(f.shortName());
+    sql += "coalesce(" + std::string(kSumFunction) + "(" + all + ") = _sum, 0), _id FROM " + d.table + " ORDER BY _id";
+    sqlite3_stmt* s = d.prepare(sql);
+    if (!s)
+        return mapSqlite(m_error, d.db, sqlite3_errcode(d.db));
+    const ScanRow row(s);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        if (sqlite3_column_int(s, checkColumn) == 0) {
+            const std::int64_t id = sqlite3_column_int64(s, checkColumn + 1);
+            sqlite3_reset(s);
+            return d.damagedRecord(m_error, id);
+        }
+        try {
+            visit(row);
+        } catch (...) {
+            sqlite3_reset(s);
+            throw;
+        }
+    }
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE ? NoError : mapSqlite(m_error, d.db, rc);
+}
+
 int IsamFile::get(int key, void* rec)
 {
     m_error.clear();

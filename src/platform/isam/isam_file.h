@@ -4,7 +4,9 @@
 #include "platform/record_layout.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,20 @@ struct Position {
     int key = -1;             ///< key index, -1 = file order
     std::int64_t rowId = 0;   ///< 0 = before the first record
     std::vector<char> record; ///< the record image at the position (key values)
+};
+
+/** The fields one scan() reads of the record it stands on, in the order they were asked for. */
+class ScanRow {
+public:
+    std::int64_t integer(int i) const;
+    double real(int i) const;
+    /** A text field as stored: UTF-8, without the blank padding. Valid during the visit. */
+    std::string_view text(int i) const;
+
+private:
+    friend class IsamFile;
+    explicit ScanRow(void* statement) : m_statement(statement) {}
+    void* m_statement;
 };
 
 /**
@@ -91,6 +107,17 @@ public:
     int reget(void* rec);                     ///< re-read the current record (RecordNotAvailable if it is gone)
     Position position() const;                ///< current record and key
     int resetTo(const Position& p);           ///< position so that next() reads the record after p and previous() the one before
+
+    /**
+     * Read every record in file order and hand `fields` (field indexes of the layout) of each to
+     * `visit`: a long pass that needs a few fields of every record (sums by client, by account)
+     * without decoding whole records into buffers. Each record's checksum is verified as a walk
+     * verifies it (KeysNeedRebuilding at the first damaged one, after the records before it were
+     * visited). One statement runs to the end, so outside a Transaction or a snapshot the file's
+     * read lock is held for the whole pass: no user interaction inside `visit`, and no write to
+     * this file either. Does not move the walk position or the current record.
+     */
+    int scan(std::span<const int> fields, const std::function<void(const ScanRow&)>& visit);
 
     // ---- writing
     int add(const void* rec);   ///< the new record becomes current

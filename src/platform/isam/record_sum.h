@@ -22,6 +22,10 @@ std::uint32_t recordSum(sqlite3_value** values, int n);
 /** The same over the result columns [first, first + n) of a statement standing on a row. */
 std::uint32_t recordSum(sqlite3_stmt* s, int first, int n);
 
+/** The same as the first, always without the processor's CRC instruction: the reference the
+ *  fast path is tested against. */
+std::uint32_t softwareRecordSum(sqlite3_value** values, int n);
+
 /** Register zolvar_sum on a connection. */
 int registerSumFunction(sqlite3* db);
 

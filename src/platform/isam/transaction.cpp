@@ -36,7 +36,18 @@ struct SharedConnection {
 constexpr std::size_t kIdleConnections = 4;
 
 // One thread runs the program; a thread of its own (a test, a tool) gets its own pool.
-thread_local std::vector<std::unique_ptr<SharedConnection>> t_idle;
+// The pool goes at thread exit, before static objects: a file closed by a static owner after
+// that (a store kept for a whole run) must not touch it, hence the flag, which is trivially
+// destructible and so stays readable to the end.
+thread_local bool t_idleGone = false;
+struct IdlePool : std::vector<std::unique_ptr<SharedConnection>> {
+    ~IdlePool()
+    {
+        clear();
+        t_idleGone = true;
+    }
+};
+thread_local IdlePool t_idle;
 
 std::string aliasOf(std::size_t i)
 {
@@ -71,7 +82,7 @@ std::unique_ptr<SharedConnection> takeConnection(const std::vector<IsamFile*>& f
     std::vector<std::string> paths;
     for (IsamFile* f : files)
         paths.push_back(f->path());
-    for (auto it = t_idle.begin(); it != t_idle.end(); ++it) {
+    for (auto it = t_idle.begin(); !t_idleGone && it != t_idle.end(); ++it) {
         if ((*it)->files == files && (*it)->paths == paths) {
             auto c = std::move(*it);
             t_idle.erase(it);
@@ -109,7 +120,7 @@ std::unique_ptr<SharedConnection> takeConnection(const std::vector<IsamFile*>& f
 
 void giveBack(std::unique_ptr<SharedConnection> c)
 {
-    if (!c)
+    if (!c || t_idleGone)
         return;
     if (t_idle.size() >= kIdleConnections)
         t_idle.erase(t_idle.begin());
@@ -179,7 +190,8 @@ void Access::leaveOnClose(IsamFile& f)
     }
     // A kept connection must not outlive one of its files: the name may next be opened as
     // another file.
-    std::erase_if(t_idle, [&](const std::unique_ptr<SharedConnection>& c) {
+    if (!t_idleGone)
+        std::erase_if(t_idle, [&](const std::unique_ptr<SharedConnection>& c) {
         return std::find(c->files.begin(), c->files.end(), &f) != c->files.end();
     });
 }
