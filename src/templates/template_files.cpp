@@ -3,6 +3,7 @@
 #include "platform/hostpath.h"
 #include "platform/isam/isam_error.h"
 #include "platform/profile.h"
+#include "runtime/picture.h"
 #include "store/data_store.h"
 
 #include <cstdio>
@@ -233,6 +234,37 @@ TemplateChange retitleTemplate(store::DataStore& store, std::string_view type, i
     if (findRecord(store, type, number, r)) {
         auto& f = store.open<store::TEMPLST>().file();
         r.NAME.assign(retitledHeader("", title).substr(5));
+        if (f.put(&r) != NoError)
+            return failed("Ошибка создания списка документов.|" + driverError(f));
+    }
+    TemplateChange c;
+    c.ok = true;
+    c.number = number;
+    return c;
+}
+
+namespace {
+
+std::string labelKey(std::string_view type, int number)
+{
+    return templateListType(type) + runtime::formatPicture(number, "n02");
+}
+
+} // namespace
+
+std::string templateLabel(store::DataStore& store, std::string_view type, int number)
+{
+    return store.profile().read("TemplateLabels", labelKey(type, number)) == "-" ? "-" : "";
+}
+
+TemplateChange setTemplateChosen(store::DataStore& store, std::string_view type, int number, bool chosen)
+{
+    if (!store.profile().write("TemplateLabels", labelKey(type, number), chosen ? "" : "-"))
+        return failed("Не удалось записать файл " + store.profile().filePath().string());
+    store::TEMPLST r;
+    if (findRecord(store, type, number, r)) {
+        auto& f = store.open<store::TEMPLST>().file();
+        r.LABEL.assign(chosen ? "" : "-");
         if (f.put(&r) != NoError)
             return failed("Ошибка создания списка документов.|" + driverError(f));
     }

@@ -73,6 +73,15 @@ std::string retitledHeader(std::string_view header, std::string_view title);
  *  be removed keeps the record. */
 TemplateChange deleteTemplate(store::DataStore& store, std::string_view type, int number);
 
+/** The label a template carries in TEMPLST (TEM1:LABEL): blank for the templates shown under
+ *  "Выбранные", "-" for those only under "Все". The list is rebuilt from the files at every
+ *  start, so the label is kept in the settings file (section "TemplateLabels", key type +
+ *  number "n02", e.g. "factou05=-"), where the rebuild takes it from. */
+std::string templateLabel(store::DataStore& store, std::string_view type, int number);
+
+/** Show the template under "Выбранные" or not: the settings file and the TEMPLST record. */
+TemplateChange setTemplateChosen(store::DataStore& store, std::string_view type, int number, bool chosen);
+
 /** The settings key ("SaveTemplate") of a kind's remembered template: "DecNumber" for
  *  "factou", "IncNumber" for "factin", "KasNumber" for the money kinds; empty for others. */
 std::string_view rememberedTemplateKey(std::string_view kind);

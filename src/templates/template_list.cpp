@@ -4,6 +4,7 @@
 #include "platform/isam/transaction.h"
 #include "runtime/picture.h"
 #include "store/data_store.h"
+#include "templates/template_files.h"
 #include "templates/template_header.h"
 
 #include <algorithm>
@@ -104,6 +105,7 @@ int RebuildTemplateList(store::DataStore& store, std::string_view mode)
         r.NAME.assign(header.title);
         r.FONTNUMBER = static_cast<std::uint8_t>(header.fontSize);
         r.ALBUM = header.landscape ? 1 : 0;
+        r.LABEL.assign(templateLabel(store, r.TYPE.view(), number));
         if ((found == NoError ? f.put(&r) : f.add(&r)) != NoError)
             return writeFailed(f.lastError());
     }

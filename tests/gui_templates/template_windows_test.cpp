@@ -12,9 +12,10 @@
 #include "widgets/list_window.h"
 #include "widgets/report_viewer.h"
 
+#include <QCheckBox>
 #include <QDeadlineTimer>
-#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -116,21 +117,38 @@ TEST_F(TemplateWindowsTest, AddCopiesTheHighlightedTemplateChangeRetitlesItDelet
         list->insertButton()->click();
         EXPECT_EQ(titles(list), (std::vector<std::string>{"Накладная", "Накладная", "Реестр"}));
 
-        // The copy is the highlighted row; give it its own title.
+        // The copy is the highlighted row; give it its own title and take it out of
+        // "Выбранные".
         onModal("TemplateTitle", [](QWidget* d) {
-            auto* ask = static_cast<QInputDialog*>(d);
-            EXPECT_EQ(ask->textValue(), QStringLiteral("Накладная"));
-            ask->setTextValue(QStringLiteral("Копия"));
-            ask->accept();
+            auto* title = d->findChild<QLineEdit*>("title");
+            auto* chosen = d->findChild<QCheckBox*>("chosen");
+            ASSERT_TRUE(title && chosen);
+            EXPECT_EQ(title->text(), QStringLiteral("Накладная"));
+            EXPECT_TRUE(chosen->isChecked());
+            title->setText(QStringLiteral("Копия"));
+            chosen->setChecked(false);
+            static_cast<QDialog*>(d)->accept();
         });
         list->changeButton()->click();
         EXPECT_EQ(titles(list), (std::vector<std::string>{"Накладная", "Копия", "Реестр"}));
+        list->setCurrentTab(0);
+        EXPECT_EQ(titles(list), (std::vector<std::string>{"Накладная", "Реестр"}));
+        list->setCurrentTab(1);
 
         // Delete the original after the standard question.
         sink.script({store::Button::Yes});
         list->setCurrentRow(0);
         list->deleteButton()->click();
         EXPECT_EQ(titles(list), (std::vector<std::string>{"Копия", "Реестр"}));
+        list->closeButton()->click();
+    });
+    EXPECT_FALSE(ChooseTemplate(*store, "factou", nullptr, {bin.path()}));
+
+    // The list is rebuilt from the files at every start; the copy stays out of "Выбранные".
+    ASSERT_GE(RebuildTemplateList(*store, "Create"), 0);
+    onModal("ChooseTemplate", [&](QWidget* w) {
+        auto* list = static_cast<ListWindow*>(w);
+        EXPECT_EQ(titles(list), std::vector<std::string>{"Реестр"});
         list->closeButton()->click();
     });
     EXPECT_FALSE(ChooseTemplate(*store, "factou", nullptr, {bin.path()}));

@@ -11,7 +11,12 @@
 #include "widgets/progress_window.h"
 #include "widgets/report_viewer.h"
 
-#include <QInputDialog>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace zolvar::templates::ui {
 
@@ -71,16 +76,32 @@ std::optional<store::TEMPLST> ChooseTemplate(store::DataStore& store, std::strin
         }
         const store::TEMPLST current = t.rec();
         if (r == Request::Change) {
-            QInputDialog ask(&list);
+            // The title line of the file, and whether the template is one of the "Выбранные":
+            // a shop keeps a dozen invoices and prints with two of them.
+            QDialog ask(&list);
             ask.setObjectName(QStringLiteral("TemplateTitle"));
             ask.setWindowTitle(QStringLiteral("Название документа"));
-            ask.setLabelText(QStringLiteral("Название:"));
-            ask.setTextValue(QString::fromStdString(cp1251::toUtf8(current.NAME.view())));
+            auto* title = new QLineEdit(QString::fromStdString(cp1251::toUtf8(current.NAME.view())).trimmed(), &ask);
+            title->setObjectName(QStringLiteral("title"));
+            title->setMaxLength(120);
+            auto* chosenBox = new QCheckBox(QStringLiteral("Показывать в списке \"Выбранные\""), &ask);
+            chosenBox->setObjectName(QStringLiteral("chosen"));
+            chosenBox->setChecked(current.LABEL.view().find_first_not_of(' ') == std::string_view::npos);
+            auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
+            buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
+            buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Отменить"));
+            QObject::connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
+            QObject::connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+            auto* layout = new QFormLayout(&ask);
+            layout->addRow(QStringLiteral("Название:"), title);
+            layout->addRow(chosenBox);
+            layout->addRow(buttons);
             if (ask.exec() != QDialog::Accepted)
                 return Response::Cancelled;
-            const QString title = ask.textValue();
-            const TemplateChange c =
-                retitleTemplate(store, current.TYPE.view(), current.NUMBER, cp1251::fromUtf8(title.toStdString()));
+            TemplateChange c =
+                retitleTemplate(store, current.TYPE.view(), current.NUMBER, cp1251::fromUtf8(title->text().toStdString()));
+            if (c.ok)
+                c = setTemplateChosen(store, current.TYPE.view(), current.NUMBER, chosenBox->isChecked());
             if (!c.ok) {
                 showError(store, c.error);
                 return Response::Cancelled;
