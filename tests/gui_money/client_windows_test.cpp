@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include "support_gui/modal.h"
+#include "support_gui/snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,7 @@ TEST_F(ClientWindowsTest, TabsTotalSelectAndDebtorsReport)
         ASSERT_TRUE(print->isEnabled());
         EXPECT_EQ(total->text(), QStringLiteral("70.39"));
         EXPECT_EQ(list->model()->data(list->model()->index(0, 2), Qt::DisplayRole).toString(), QStringLiteral("70.10"));
+        zolvar::test::snapshot(list, "clients_list");
 
         // On "Все" the highlighted client's group becomes GLO:Group; "Группа" shows that group
         // whatever its letter case.

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include "support_gui/modal.h"
+#include "support_gui/snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -88,10 +89,12 @@ TEST_F(TemplateWindowsTest, TheTabsListTheKindAndChoosingRemembersTheNumber)
         auto* list = static_cast<ListWindow*>(w);
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Выбор документа для печати"));
         EXPECT_EQ(list->tabBar()->tabText(0), QStringLiteral("Выбранные"));
+        EXPECT_EQ(list->deleteButton()->text(), QStringLiteral("&Удалить"));
         EXPECT_EQ(titles(list), std::vector<std::string>{"Накладная"});
         list->setCurrentTab(1);
         EXPECT_EQ(list->tabBar()->tabText(1), QStringLiteral("Все"));
         EXPECT_EQ(titles(list), (std::vector<std::string>{"Накладная", "Реестр"}));
+        zolvar::test::snapshot(list, "template_choice");
         list->setCurrentRow(0);
         list->selectButton()->click();
     });

@@ -2,6 +2,7 @@
 
 #include "support/test_support.h"
 #include "support_gui/modal.h"
+#include "support_gui/snapshot.h"
 
 #include "platform/codepage.h"
 #include "widgets/text_search.h"
@@ -69,6 +70,7 @@ void answerSearch(const QString& what, bool forward, bool whole = false, bool ac
         w->findChild<QLineEdit*>("what")->setText(what);
         w->findChild<QCheckBox*>("wholeWords")->setChecked(whole);
         w->findChild<QRadioButton*>(forward ? "forward" : "backward")->setChecked(true);
+        zolvar::test::snapshot(w, "text_viewer_search");
         w->findChild<QPushButton*>(accept ? "find" : "cancel")->click();
     });
 }
@@ -104,6 +106,7 @@ TEST(TextViewer, SearchAndNextMoveTheCurrentLine)
     EXPECT_EQ(viewer.currentLine(), 1);
     next->click();
     EXPECT_EQ(viewer.currentLine(), 2);
+    zolvar::test::snapshot(&viewer, "text_viewer");
     next->click();
     EXPECT_EQ(viewer.currentLine(), 4);
 

@@ -54,6 +54,7 @@ std::optional<store::TEMPLST> ChooseTemplate(store::DataStore& store, std::strin
                  "CLIP(TEM1:Label) = '' AND TEM1:TYPE = DOCTYP", {}});
     list.addTab({"Все", "все шаблоны этого вида", "TEM1:KEY_DOC", {}, "TEM1:TYPE = DOCTYP", {}});
     list.setRequest(Request::Select);
+    list.deleteButton()->setText(QStringLiteral("&Удалить"));
 
     list.setForm([&](Request r) {
         if (r == Request::Insert) {
