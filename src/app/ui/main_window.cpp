@@ -233,9 +233,15 @@ void MainWindow::buildContext()
     auto* account = button("account", QStringLiteral("Выбор счета из списка счетов"), QStyle::SP_FileDialogListView);
     auto* balances = button("balances", QStringLiteral("Список остатков по выбранному счету"),
                             QStyle::SP_FileDialogDetailedView);
-    // Both need the account windows, which this build does not have yet.
-    account->setEnabled(false);
-    balances->setEnabled(false);
+    // The money subsystem implements both as commands "account" and "accountbalances"; each
+    // button is usable when its command is.
+    for (auto [b, id] : {std::pair{account, "account"}, std::pair{balances, "accountbalances"}}) {
+        auto* command = new QAction(this);
+        m_commands.declare(QString::fromLatin1(id), command, false);
+        b->setEnabled(false);
+        connect(command, &QAction::changed, b, [b, command] { b->setEnabled(command->isEnabled()); });
+        connect(b, &QToolButton::clicked, command, &QAction::trigger);
+    }
     grid->addWidget(accountPrompt, 0, 0);
     grid->addWidget(m_accountName, 0, 1, 1, 2);
     grid->addWidget(account, 0, 3);
@@ -358,8 +364,11 @@ void MainWindow::applyAccess()
 
 QAction* MainWindow::command(const QString& key) const
 {
-    // "group" is the goods-group control's command, not a menu item.
-    return key == QLatin1String("group") ? nullptr : m_commands.action(key);
+    // "group", "account" and "accountbalances" are the context controls' commands, not menu
+    // items.
+    if (key == QLatin1String("group") || key == QLatin1String("account") || key == QLatin1String("accountbalances"))
+        return nullptr;
+    return m_commands.action(key);
 }
 
 QAction* MainWindow::toolbarButton(const QString& key) const
