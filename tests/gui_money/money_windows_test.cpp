@@ -6,9 +6,12 @@
 #include "money/ui/account_windows.h"
 #include "money/ui/balance_windows.h"
 #include "money/ui/clients_session.h"
+#include "money/ui/money_commands.h"
 #include "money/ui/money_session.h"
 #include "money/ui/movement_windows.h"
+#include "app/working_context.h"
 #include "platform/codepage.h"
+#include "widgets/action_registry.h"
 #include "runtime/date.h"
 #include "store/data_store.h"
 #include "support/test_support.h"
@@ -19,6 +22,7 @@
 #include "widgets/report_viewer.h"
 #include "widgets/value_edit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 namespace zolvar::money::ui::test {
@@ -297,6 +302,57 @@ TEST_F(MoneyWindowsTest, AnAccountMadeCurrentAndANameTakenTwiceRefused)
     EXPECT_EQ(cp::toUtf8(session->kasName), "Банк");
     ASSERT_FALSE(sink.shown().empty());
     EXPECT_NE(sink.shown().back().text.find("уже есть"), std::string::npos);
+}
+
+TEST_F(MoneyWindowsTest, TheMenuCommandsComputeOpenAndGiveTheCurrentAccountBack)
+{
+    auto& k = store->open<store::KASSA>();
+    k.clearBuffer();
+    k.rec().ID = 1;
+    k.rec().KASNUMBER = 2;
+    k.rec().DATE = kToday - 30;
+    k.rec().SUMMA1 = 60.6;
+    ASSERT_EQ(k.file().add(k.buffer()), isam::NoError);
+
+    QWidget window;
+    std::map<QString, std::unique_ptr<QAction>> actions;
+    widgets::ActionRegistry registry;
+    for (const char* id : {"money", "cashreport", "balances", "account", "accountbalances"}) {
+        actions[id] = std::make_unique<QAction>();
+        registry.declare(id, actions[id].get(), false);
+    }
+    app::WorkingContext ctx;
+    ctx.date = kToday;
+    ctx.kasNumber = 1;
+    ctx.kasName = cp::fromUtf8("КАССА");
+    installMoneyCommands(registry, window, *store, ctx, {});
+    for (const auto& [id, action] : actions)
+        EXPECT_TRUE(action->isEnabled()) << id.toStdString();
+
+    // "Остатки на счетах": the totals first, then the list, where the bank is made current.
+    onModal("AccountList", [&](QWidget* w) {
+        auto* list = static_cast<ListWindow*>(w);
+        ASSERT_EQ(list->model()->rowCount(), 2);
+        const auto* bank = static_cast<const store::NKASSA*>(list->model()->record(1));
+        EXPECT_EQ(bank->SUMMA_I, 60.6);
+        list->setCurrentRow(1);
+        list->selectButton()->click();
+    });
+    actions["balances"]->trigger();
+    EXPECT_EQ(ctx.kasNumber, 2);
+    EXPECT_EQ(cp::toUtf8(ctx.kasName), "Банк");
+
+    // "&Деньги" on the account now current.
+    onModal("MovementList", [&](QWidget* w) {
+        auto* list = static_cast<ListWindow*>(w);
+        EXPECT_EQ(label(list, "account"), QStringLiteral("Счет: Банк"));
+        list->setCurrentTab(1); // "Все"
+        EXPECT_EQ(list->model()->rowCount(), 1);
+        EXPECT_EQ(label(list, "received"), QStringLiteral("60.60"));
+        list->closeButton()->click();
+    });
+    actions["money"]->trigger();
+    EXPECT_TRUE(sink.shown().empty());
 }
 
 } // namespace

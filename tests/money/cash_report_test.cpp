@@ -1,6 +1,7 @@
 // The daily cash report written into MREPORT.
 
 #include "money/cash_report.h"
+#include "money/compute_balances.h"
 #include "money/daily_cash.h"
 #include "platform/isam/transaction.h"
 #include "runtime/amount.h"
@@ -312,4 +313,23 @@ TEST_F(CashReport, NoDifferenceOverManyAwkwardAmountsWhenTheCountIsRight)
     ASSERT_GT(lines.size(), 9u);
     EXPECT_EQ(lines[9], " Разница посчит.-машина   :");
     EXPECT_EQ(lines[7], figure(" Посчитанная сумма в кассе:", expected.toReal()));
+}
+
+TEST_F(CashDay, TheCheckBeforeTheDailyReportKeepsTheOldLinesAndModesAreKnownByName)
+{
+    ASSERT_TRUE(money::runDailyCashReport(*store, kToday, 0));
+    const auto before = report();
+    EXPECT_FALSE(money::previousReportBlocked(*store));
+    EXPECT_EQ(report(), before);
+
+    EXPECT_EQ(money::balanceModeOf("todaykassa"), money::BalanceMode::TodayKassa);
+    EXPECT_EQ(money::balanceModeOf("CALCPRIVATE"), money::BalanceMode::CalcPrivate);
+    EXPECT_FALSE(money::balanceModeOf("CALC"));
+    // "KASREPORT" alone writes the report of the context's account: the bank's expense.
+    money::BalanceContext ctx{kToday, 2, "Банк"_cp, 0};
+    ASSERT_TRUE(money::computeBalances(*store, {}, money::BalanceMode::KasReport, ctx));
+    const auto bank = report();
+    ASSERT_GT(bank.size(), 14u);
+    EXPECT_EQ(bank[11], "| Расход по счету      Банк");
+    EXPECT_EQ(bank[13].rfind("|Банку ", 0), 0u) << bank[13];
 }
