@@ -279,6 +279,8 @@ Response openBalanceList(MoneySession& s, QWidget* parent, Request request, std:
     to->setObjectName(QStringLiteral("to"));
     from->setValue(s.Beg_date);
     to->setValue(s.End_date);
+    for (auto* e : {from, to})
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 12);
     auto* total = new QLabel(&w);
     total->setObjectName(QStringLiteral("total"));
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -483,6 +483,7 @@ Response openMovementList(MoneySession& s, QWidget* parent, Request request, std
     w.footer()->addWidget(account);
     w.footer()->addWidget(count);
     w.footer()->addStretch();
+    w.footer()->addWidget(new QLabel(QStringLiteral("Итого:"), &w));
     for (QLabel* total : {paid, received, difference}) {
         total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         total->setFrameShape(QFrame::StyledPanel);
