@@ -304,6 +304,60 @@ TEST_F(MoneyWindowsTest, AnAccountMadeCurrentAndANameTakenTwiceRefused)
     EXPECT_NE(sink.shown().back().text.find("уже есть"), std::string::npos);
 }
 
+TEST_F(MoneyWindowsTest, APaymentPurposeEnteredAndDeletedWithItsMovement)
+{
+    auto& k = store->open<store::KASSA>();
+    for (int id : {4, 9}) {
+        k.clearBuffer();
+        k.rec().ID = id;
+        k.rec().KASNUMBER = 1;
+        k.rec().DATE = kToday;
+        k.rec().NAME.setUtf8(id == 4 ? "Банк" : "Иванов");
+        k.rec().SUMMA = 10;
+        ASSERT_EQ(k.file().add(k.buffer()), isam::NoError);
+    }
+    const auto purposes = [&] {
+        std::vector<store::DESCRIPTOR> out;
+        auto& d = store->open<store::DESCRIPTOR>();
+        store::DESCRIPTOR r;
+        d.file().setBefore(-1);
+        while (d.file().next(&r) == isam::NoError)
+            out.push_back(r);
+        return out;
+    };
+    onModal("MovementList", [&](QWidget* w) {
+        auto* list = static_cast<ListWindow*>(w);
+        activate(list);
+        list->setCurrentRow(0); // "Банк", movement 4
+        onModal("MovementForm", [&](QWidget* f) {
+            onModal("PurposeForm", [&](QWidget* p) {
+                activate(p);
+                typeKeys(p->focusWidget(), QStringLiteral("Оплата по счету 12"));
+                static_cast<FormWindow*>(p)->okButton()->click();
+            });
+            f->findChild<QPushButton*>(QStringLiteral("purposeButton"))->click();
+            static_cast<FormWindow*>(f)->cancelButton()->click();
+        });
+        QTest::keyClick(list->view(), Qt::Key_Return);
+        ASSERT_EQ(purposes().size(), 1u);
+        EXPECT_EQ(purposes()[0].ID, 4);
+        EXPECT_EQ(purposes()[0].TYP, 0);
+        EXPECT_EQ(cp::toUtf8(purposes()[0].NAME_LONG1.view()), "Оплата по счету 12");
+
+        sink.script({store::Button::Yes});
+        QTest::keyClick(list->view(), Qt::Key_Delete);
+        EXPECT_EQ(list->model()->rowCount(), 1);
+        list->closeButton()->click();
+    });
+    openMovementList(*session, nullptr);
+    const auto left = movements();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].ID, 9);
+    EXPECT_TRUE(purposes().empty());
+    // The next movement is numbered after the highest.
+    EXPECT_EQ(nextMovementId(*store), 10);
+}
+
 TEST_F(MoneyWindowsTest, TheMenuCommandsComputeOpenAndGiveTheCurrentAccountBack)
 {
     auto& k = store->open<store::KASSA>();
