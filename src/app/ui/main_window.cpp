@@ -354,12 +354,17 @@ void MainWindow::applyAccess()
         m_date->setEnabled(false);
         m_controls["calendar"]->setEnabled(false);
     }
-    // Without a current account the money windows have nothing to work on.
-    if (m_ctx.kasNumber == 0) {
-        m_toolbar["money"]->setVisible(false);
-        m_commands.action("money")->setEnabled(false);
-        m_commands.action("cashreport")->setEnabled(false);
-    }
+    applyAccount();
+}
+
+void MainWindow::applyAccount()
+{
+    // Without a current account the money windows have nothing to work on; once one is
+    // chosen they are there again (for whoever may have them, when they are built).
+    const bool usable = m_ctx.kasNumber != 0 && m_ctx.access != AccessLevel::Storekeeper;
+    m_toolbar["money"]->setVisible(usable);
+    for (const char* key : {"money", "cashreport"})
+        m_commands.action(key)->setEnabled(usable && m_commands.implemented(key));
 }
 
 QAction* MainWindow::command(const QString& key) const
@@ -385,6 +390,7 @@ QWidget* MainWindow::control(const QString& key) const
 
 void MainWindow::showContext()
 {
+    applyAccount();
     m_accountName->setText(QString::fromStdString(cp::toUtf8(m_ctx.kasName)));
     m_groupName->setText(QString::fromStdString(cp::toUtf8(m_ctx.groups)));
     m_date->setText(QString::fromStdString(runtime::formatPicture(m_ctx.date, kDatePicture)).trimmed());
