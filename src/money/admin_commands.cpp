@@ -1,5 +1,6 @@
 #include "money/admin_commands.h"
 
+#include "money/account_totals.h"
 #include "money/daily_cash.h"
 #include "money/debtors_report.h"
 #include "money/debts.h"
@@ -134,6 +135,50 @@ int runCashReport(AdminContext& ctx)
     return Done;
 }
 
+int runBalances(AdminContext& ctx)
+{
+    std::string name;
+    if (!ctx.args.empty()) {
+        if (ctx.args.size() != 2 || ctx.args[0] != "--account" || ctx.args[1].empty()) {
+            ctx.err << "usage: zolvar-admin balances [--account NAME]\n";
+            return Usage;
+        }
+        name = platform::cp1251::fromUtf8(ctx.args[1]);
+    }
+    store::DataStore& store = ctx.store();
+    // As "Остатки на счетах": the totals refreshed for the working date, then listed.
+    const int n = refreshAccountTotals(store, name, workingDateOf(ctx.year()));
+    if (n < 0)
+        return BadInput;
+    if (!name.empty() && n == 0) {
+        ctx.err << "zolvar-admin: no account " << ctx.args[1] << "\n";
+        return BadInput;
+    }
+    auto& accounts = store.open<store::NKASSA>();
+    store::NKASSA a;
+    int rc = accounts.file().setBefore(store::NKASSA::layout().keyIndex("KEY_NUMBER"));
+    while (rc == platform::isam::NoError && (rc = accounts.file().next(&a)) == platform::isam::NoError) {
+        if (!name.empty() && platform::cp1251::upper(runtime::clip(a.NAME.view())) !=
+                                 platform::cp1251::upper(runtime::clip(name)))
+            continue;
+        const auto in = runtime::Amount::fromReal(a.SUMMA_I);
+        const auto out = runtime::Amount::fromReal(a.SUMMA_D);
+        ctx.out << a.NUMBER << '\t' << platform::cp1251::toUtf8(runtime::clip(a.NAME.view())) << '\t'
+                << in.toString(2) << '\t' << out.toString(2) << '\t' << (in - out).toString(2) << "\n";
+    }
+    if (rc != platform::isam::RecordNotAvailable) {
+        store.showError(35, accounts.label(), accounts.file().lastError());
+        return BadInput;
+    }
+    return Done;
+}
+
+const AdminCommand balancesCommand = {
+    "balances", "balances [--account NAME]",
+    "refresh the account totals (all accounts, or the one named) and print number, name, received, paid out and "
+    "balance of each",
+    0, 2, runBalances};
+
 const AdminCommand cashReportCommand = {
     "cash-report", "cash-report [--date DD.MM.YYYY] [--counted AMOUNT]",
     "the daily cash report: totals of every account, the clients' debts, the report lines (printed)", 0, 4,
@@ -156,6 +201,7 @@ void registerAdminCommands(AdminRegistry& registry)
     registry.add(debtsCommand);
     registry.add(debtorsCommand);
     registry.add(cashReportCommand);
+    registry.add(balancesCommand);
 }
 
 } // namespace zolvar::money

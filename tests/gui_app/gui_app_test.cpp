@@ -9,6 +9,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/start_window.h"
 #include "goods/ui/goods_commands.h"
+#include "money/ui/money_commands.h"
 #include "platform/codepage.h"
 #include "runtime/date.h"
 #include "store/data_store.h"
@@ -203,6 +204,28 @@ TEST_F(GuiAppTest, StorekeeperGetsTheReducedMainWindow)
     for (const char* key : {"account", "balances", "group"})
         EXPECT_TRUE(window->control(key)->isHidden()) << key;
     EXPECT_FALSE(window->control("date")->isEnabled());
+}
+
+TEST_F(GuiAppTest, TheMoneyCommandsFollowTheCurrentAccount)
+{
+    openMainWindow(AccessLevel::Chief, {money::ui::installMoneyCommands});
+    ASSERT_NE(ctx.kasNumber, 0); // "КАССА" made at start
+    for (const char* key : {"money", "cashreport", "balances"})
+        EXPECT_TRUE(window->command(key)->isEnabled()) << key;
+    EXPECT_TRUE(window->control("account")->isEnabled());
+    EXPECT_TRUE(window->control("balances")->isEnabled());
+    const auto account = ctx.kasNumber;
+    ctx.kasNumber = 0;
+    window->showContext();
+    EXPECT_FALSE(window->command("money")->isEnabled());
+    EXPECT_FALSE(window->command("cashreport")->isEnabled());
+    EXPECT_FALSE(window->toolbarButton("money")->isVisible());
+    // An account chosen again brings them back.
+    ctx.kasNumber = account;
+    window->showContext();
+    EXPECT_TRUE(window->command("money")->isEnabled());
+    EXPECT_TRUE(window->command("cashreport")->isEnabled());
+    EXPECT_TRUE(window->toolbarButton("money")->isVisible());
 }
 
 TEST_F(GuiAppTest, CommandsOfAMissingSubsystemStayDeclaredAndDisabled)

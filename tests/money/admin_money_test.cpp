@@ -78,3 +78,36 @@ TEST(AdminMoney, DebtorsReportAsText)
     ASSERT_EQ(asPdf.exitCode, 0) << asPdf.err;
     EXPECT_EQ(zolvar::test::readFile(pdf).substr(0, 5), "%PDF-");
 }
+
+TEST(AdminMoney, BalancesRefreshAndListEveryAccount)
+{
+    zolvar::test::TempDir root, io;
+    const fs::path work = root.path() / "wd";
+    auto admin = [&](const std::string& args, const std::string& input = {}) {
+        return zolvar::test::runAdmin(ZOLVAR_ADMIN_PATH, work, "--year 2026 " + args, input, io.path());
+    };
+    ASSERT_EQ(zolvar::test::runAdmin(ZOLVAR_ADMIN_PATH, root.path(), "init wd", {}, io.path()).exitCode, 0);
+    ASSERT_EQ(admin("load NKASSA", "{\"NKA:NUMBER\":1,\"NKA:NAME\":\"КАССА\"}\n"
+                                   "{\"NKA:NUMBER\":2,\"NKA:NAME\":\"Банк\",\"NKA:SUMMA_I\":999}\n")
+                  .exitCode,
+              0);
+    // Bank: received 0.1 three times and 60.60, paid 20.20; a conditional movement and a
+    // hidden one count nowhere. Day numbers of 2026 (the tool's working date is in it).
+    ASSERT_EQ(admin("load KASSA", "{\"KAS:ID\":1,\"KAS:KASNUMBER\":2,\"KAS:DATE\":82300,\"KAS:SUMMA1\":0.1}\n"
+                                  "{\"KAS:ID\":2,\"KAS:KASNUMBER\":2,\"KAS:DATE\":82301,\"KAS:SUMMA1\":0.1}\n"
+                                  "{\"KAS:ID\":3,\"KAS:KASNUMBER\":2,\"KAS:DATE\":82302,\"KAS:SUMMA1\":0.1}\n"
+                                  "{\"KAS:ID\":4,\"KAS:KASNUMBER\":2,\"KAS:DATE\":82303,\"KAS:SUMMA1\":60.6}\n"
+                                  "{\"KAS:ID\":5,\"KAS:KASNUMBER\":2,\"KAS:DATE\":82304,\"KAS:SUMMA\":20.2}\n"
+                                  "{\"KAS:ID\":6,\"KAS:KASNUMBER\":2,\"KAS:DATE\":82304,\"KAS:SUMMA\":5,\"KAS:KKM\":1}\n"
+                                  "{\"KAS:ID\":7,\"KAS:KASNUMBER\":2,\"KAS:DATE\":82304,\"KAS:SUMMA\":5,"
+                                  "\"KAS:NAME\":\"_скрыто\"}\n")
+                  .exitCode,
+              0);
+    const auto all = admin("balances");
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_EQ(all.out, "1\tКАССА\t0.00\t0.00\t0.00\n"
+                       "2\tБанк\t60.90\t20.20\t40.70\n");
+    EXPECT_EQ(admin("balances --account банк").out, "2\tБанк\t60.90\t20.20\t40.70\n");
+    EXPECT_EQ(admin("balances --account Никакой").exitCode, 1);
+    EXPECT_EQ(admin("balances --account").exitCode, 2);
+}

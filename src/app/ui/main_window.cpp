@@ -233,9 +233,15 @@ void MainWindow::buildContext()
     auto* account = button("account", QStringLiteral("Выбор счета из списка счетов"), QStyle::SP_FileDialogListView);
     auto* balances = button("balances", QStringLiteral("Список остатков по выбранному счету"),
                             QStyle::SP_FileDialogDetailedView);
-    // Both need the account windows, which this build does not have yet.
-    account->setEnabled(false);
-    balances->setEnabled(false);
+    // The money subsystem implements both as commands "account" and "accountbalances"; each
+    // button is usable when its command is.
+    for (auto [b, id] : {std::pair{account, "account"}, std::pair{balances, "accountbalances"}}) {
+        auto* command = new QAction(this);
+        m_commands.declare(QString::fromLatin1(id), command, false);
+        b->setEnabled(false);
+        connect(command, &QAction::changed, b, [b, command] { b->setEnabled(command->isEnabled()); });
+        connect(b, &QToolButton::clicked, command, &QAction::trigger);
+    }
     grid->addWidget(accountPrompt, 0, 0);
     grid->addWidget(m_accountName, 0, 1, 1, 2);
     grid->addWidget(account, 0, 3);
@@ -348,18 +354,26 @@ void MainWindow::applyAccess()
         m_date->setEnabled(false);
         m_controls["calendar"]->setEnabled(false);
     }
-    // Without a current account the money windows have nothing to work on.
-    if (m_ctx.kasNumber == 0) {
-        m_toolbar["money"]->setVisible(false);
-        m_commands.action("money")->setEnabled(false);
-        m_commands.action("cashreport")->setEnabled(false);
-    }
+    applyAccount();
+}
+
+void MainWindow::applyAccount()
+{
+    // Without a current account the money windows have nothing to work on; once one is
+    // chosen they are there again (for whoever may have them, when they are built).
+    const bool usable = m_ctx.kasNumber != 0 && m_ctx.access != AccessLevel::Storekeeper;
+    m_toolbar["money"]->setVisible(usable);
+    for (const char* key : {"money", "cashreport"})
+        m_commands.action(key)->setEnabled(usable && m_commands.implemented(key));
 }
 
 QAction* MainWindow::command(const QString& key) const
 {
-    // "group" is the goods-group control's command, not a menu item.
-    return key == QLatin1String("group") ? nullptr : m_commands.action(key);
+    // "group", "account" and "accountbalances" are the context controls' commands, not menu
+    // items.
+    if (key == QLatin1String("group") || key == QLatin1String("account") || key == QLatin1String("accountbalances"))
+        return nullptr;
+    return m_commands.action(key);
 }
 
 QAction* MainWindow::toolbarButton(const QString& key) const
@@ -376,6 +390,7 @@ QWidget* MainWindow::control(const QString& key) const
 
 void MainWindow::showContext()
 {
+    applyAccount();
     m_accountName->setText(QString::fromStdString(cp::toUtf8(m_ctx.kasName)));
     m_groupName->setText(QString::fromStdString(cp::toUtf8(m_ctx.groups)));
     m_date->setText(QString::fromStdString(runtime::formatPicture(m_ctx.date, kDatePicture)).trimmed());

@@ -74,6 +74,8 @@ private:
     void buildToolbar();
     void buildContext();
     void applyAccess();
+    /** The money commands follow the current account: hidden / disabled while there is none. */
+    void applyAccount();
     void startProgram(const std::string& commandLine);
     void openFirm();
     void choosePrinter();

@@ -1,7 +1,11 @@
 #include "money/ui/money_commands.h"
 
+#include "money/ui/account_windows.h"
+#include "money/ui/balance_windows.h"
 #include "money/ui/client_windows.h"
 #include "money/ui/clients_session.h"
+#include "money/ui/money_session.h"
+#include "money/ui/movement_windows.h"
 #include "store/data_store.h"
 #include "widgets/action_registry.h"
 
@@ -15,9 +19,48 @@ namespace {
 // What the clients commands keep for the run; a child of the main window.
 class MoneyCommands : public QObject {
 public:
-    MoneyCommands(QWidget& window, store::DataStore& store, app::WorkingContext& ctx)
-        : QObject(&window), m_window(window), m_ctx(ctx), m_session(store)
+    MoneyCommands(QWidget& window, store::DataStore& store, app::WorkingContext& ctx,
+                  const std::vector<std::filesystem::path>& programDirs)
+        : QObject(&window), m_window(window), m_ctx(ctx), m_session(store), m_money(store, m_session)
     {
+        m_money.programDirs = programDirs;
+    }
+
+    void openMovements()
+    {
+        toSession();
+        openMovementList(m_money, &m_window);
+        fromSession();
+    }
+
+    void cashReport()
+    {
+        toSession();
+        dailyCashReport(m_money, &m_window);
+        fromSession();
+    }
+
+    void balances()
+    {
+        toSession();
+        // The list is worth opening after a failed computation too (it has said why).
+        runComputeBalances(m_money, &m_window, {}, BalanceMode::CalcKassa);
+        openAccountList(m_money, &m_window);
+        fromSession();
+    }
+
+    void chooseAccount()
+    {
+        toSession();
+        openAccountList(m_money, &m_window);
+        fromSession();
+    }
+
+    void accountBalances()
+    {
+        toSession();
+        openBalanceList(m_money, &m_window);
+        fromSession();
     }
 
     void openClients()
@@ -53,22 +96,39 @@ private:
         m_session.reportFormat.ypos = m_ctx.ypos;
         m_session.reportFormat.width = m_ctx.width;
         m_session.reportFormat.height = m_ctx.height;
+        m_money.date = m_ctx.date;
+        m_money.KASNUMBER = m_ctx.kasNumber;
+        m_money.kasName = m_ctx.kasName;
+        m_money.storekeeper = m_session.storekeeper;
+        m_money.wheelScrolling = m_session.wheelScrolling;
+        m_money.reportFormat = m_session.reportFormat;
     }
-    void fromSession() { m_ctx.group = m_session.Group.str(); }
+    void fromSession()
+    {
+        m_ctx.group = m_session.Group.str();
+        m_ctx.kasNumber = m_money.KASNUMBER;
+        m_ctx.kasName = m_money.kasName;
+    }
 
     QWidget& m_window;
     app::WorkingContext& m_ctx;
     ClientsSession m_session;
+    MoneySession m_money;
 };
 
 } // namespace
 
 void installMoneyCommands(widgets::ActionRegistry& commands, QWidget& window, store::DataStore& store,
-                          app::WorkingContext& context, const std::vector<std::filesystem::path>&)
+                          app::WorkingContext& context, const std::vector<std::filesystem::path>& programDirs)
 {
-    auto* money = new MoneyCommands(window, store, context);
+    auto* money = new MoneyCommands(window, store, context, programDirs);
     commands.implement("clients", [money] { money->openClients(); });
     commands.implement("debts", [money] { money->showDebtors(); });
+    commands.implement("money", [money] { money->openMovements(); });
+    commands.implement("cashreport", [money] { money->cashReport(); });
+    commands.implement("balances", [money] { money->balances(); });
+    commands.implement("account", [money] { money->chooseAccount(); });
+    commands.implement("accountbalances", [money] { money->accountBalances(); });
 }
 
 } // namespace zolvar::money::ui

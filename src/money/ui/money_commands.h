@@ -1,7 +1,10 @@
 #pragma once
 
-// The clients' part of the main window: "Клиенты" (the debt computation for every client, then
-// the clients list) and "До&лги клиентов" (the debt computation, then the debtors and
+// The money part of the main window: "&Деньги" (the movements list of the current account),
+// "&Кассовый отчет" (the daily cash report, then its lines printed), "Остатки на счетах" (the
+// account totals, then the accounts list), the context controls "Выбор счета из списка счетов"
+// and "Список остатков по выбранному счету", "Клиенты" (the debt computation for every client,
+// then the clients list) and "До&лги клиентов" (the debt computation, then the debtors and
 // creditors report of every group).
 
 #include "app/working_context.h"
@@ -21,10 +24,11 @@ class ActionRegistry;
 namespace zolvar::money::ui {
 
 /**
- * Implements the commands "clients" and "debts" in the main window's registry. The clients
- * session lives as long as `window`; before each command it takes GLO:Group, the access level,
- * the print geometry and the mouse-wheel preference from `context`, and afterwards gives
- * GLO:Group back.
+ * Implements the commands "money", "cashreport", "balances", "account", "accountbalances",
+ * "clients" and "debts" in the main window's registry. The sessions live as long as `window`;
+ * before each command they take GLO:Group, the working date, the current account, the access
+ * level, the print geometry and the mouse-wheel preference from `context`, and afterwards give
+ * GLO:Group and the current account (number and name) back.
  */
 void installMoneyCommands(widgets::ActionRegistry& commands, QWidget& window, store::DataStore& store,
                           app::WorkingContext& context, const std::vector<std::filesystem::path>& programDirs);
