@@ -24,11 +24,6 @@ struct Sums {
     Amount out; // SUMMA_D: paid out
 };
 
-bool counts(const store::KASSA& k)
-{
-    return k.KKM == 0 && !k.NAME.view().starts_with('_');
-}
-
 std::string upper(std::string_view s)
 {
     return platform::cp1251::upper(runtime::clip(s));
@@ -96,27 +91,42 @@ int refreshAccountTotals(store::DataStore& store, std::string_view accountName, 
     // The sums, each table read once.
     std::map<std::int32_t, Sums> byAccount;
     std::map<std::pair<std::int32_t, std::string>, Sums> byType;
-    auto add = [&](const store::KASSA& k) {
-        Sums& s = byAccount[k.KASNUMBER];
-        const Amount in = Amount::fromReal(k.SUMMA1), out = Amount::fromReal(k.SUMMA);
+    // Every movement once, only the fields the sums need (IsamFile::scan). The types are
+    // summed under their names as stored and folded into upper case afterwards: a year holds a
+    // few dozen names over a million movements.
+    std::map<std::int32_t, std::map<std::string, Sums, std::less<>>> byStoredType;
+    const auto& kl = store::KASSA::layout();
+    const int fields[] = {kl.fieldIndex("KASNUMBER"), kl.fieldIndex("SUMMA"), kl.fieldIndex("SUMMA1"),
+                          kl.fieldIndex("NAME1"),     kl.fieldIndex("DATE"),  kl.fieldIndex("KKM"),
+                          kl.fieldIndex("NAME")};
+    rc = kf.scan(fields, [&](const ScanRow& r) {
+        if (r.integer(5) != 0 || r.text(6).starts_with('_'))
+            return; // counts nowhere
+        const auto account = static_cast<std::int32_t>(r.integer(0));
+        if (!computed.count(account))
+            return;
+        // The cash desk counts the working date only.
+        if (cashChosen && account == cashNumber && r.integer(4) != workingDate)
+            return;
+        const Amount in = Amount::fromReal(r.real(2)), out = Amount::fromReal(r.real(1));
+        Sums& s = byAccount[account];
         s.in += in;
         s.out += out;
-        Sums& t = byType[{k.KASNUMBER, upper(k.NAME1.view())}];
-        t.in += in;
-        t.out += out;
-    };
-    store::KASSA k;
-    rc = kf.setBefore(-1);
-    while (rc == NoError && (rc = kf.next(&k)) == NoError) {
-        if (!counts(k) || !computed.count(k.KASNUMBER))
-            continue;
-        // The cash desk counts the working date only.
-        if (cashChosen && k.KASNUMBER == cashNumber && k.DATE != workingDate)
-            continue;
-        add(k);
-    }
-    if (rc != RecordNotAvailable)
+        auto& types = byStoredType[account];
+        auto it = types.find(r.text(3));
+        if (it == types.end())
+            it = types.emplace(std::string(r.text(3)), Sums{}).first;
+        it->second.in += in;
+        it->second.out += out;
+    });
+    if (rc != NoError)
         return failed(store, 35, movements.label(), kf.lastError());
+    for (const auto& [account, types] : byStoredType)
+        for (const auto& [name, sums] : types) {
+            Sums& t = byType[{account, upper(platform::cp1251::fromUtf8(name))}];
+            t.in += sums.in;
+            t.out += sums.out;
+        }
     if (cashChosen) {
         // The cash taken for the day's sales.
         store::DDECRASE d;
