@@ -5,6 +5,7 @@
 #include "widgets/field_check.h"
 #include "widgets/keypad_decimal.h"
 
+#include <QFocusEvent>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -135,6 +136,13 @@ bool PictureEdit::store(void* record) const
         break;
     }
     return false;
+}
+
+void PictureEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason && !isReadOnly())
+        selectAll();
 }
 
 } // namespace zolvar::widgets

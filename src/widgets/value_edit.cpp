@@ -4,6 +4,7 @@
 #include "widgets/field_check.h"
 #include "widgets/keypad_decimal.h"
 
+#include <QFocusEvent>
 #include <cmath>
 
 namespace zolvar::widgets {
@@ -31,6 +32,13 @@ std::optional<double> ValueEdit::value() const
 QString ValueEdit::takes() const
 {
     return pictureTakes(m_read ? *m_read : m_picture);
+}
+
+void ValueEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason && !isReadOnly())
+        selectAll();
 }
 
 } // namespace zolvar::widgets

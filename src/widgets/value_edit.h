@@ -29,6 +29,11 @@ public:
     /** What the entry takes, for messages ("число от 0 до 9999.99"). */
     QString takes() const;
 
+protected:
+    /** Entered by keyboard or when its window comes up, the entry's text is selected, so
+     *  typing replaces the "0.00" shown instead of being put in front of it. */
+    void focusInEvent(QFocusEvent* event) override;
+
 private:
     runtime::Picture m_picture;
     std::optional<runtime::Picture> m_read;

@@ -328,6 +328,13 @@ TEST_F(FormTest, EnterMovesToTheNextFieldAndPromptsAreBuddies)
     press(f->field("NKA:NAME"), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(f->focusWidget(), f->field("NKA:SUMMA_I"));
     EXPECT_TRUE(f->isVisible()); // Enter before the last field does not close the form
+    // The amount shown is selected when the entry is reached, whatever took the cursor
+    // there: typed digits replace "0.00" rather than going in front of it.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    f->field("NKA:NAME")->setFocus(Qt::OtherFocusReason);
+    f->field("NKA:SUMMA_I")->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(f->field("NKA:SUMMA_I"), "500");
+    EXPECT_EQ(f->field("NKA:SUMMA_I")->text(), "500");
     const auto labels = f->findChildren<QLabel*>();
     int buddies = 0;
     for (QLabel* l : labels)
