@@ -3,6 +3,7 @@
 #include "money/clients.h"
 #include "money/debtors_report.h"
 #include "money/debts.h"
+#include "money/ui/named_list_pick.h"
 #include "platform/codepage.h"
 #include "runtime/picture.h"
 #include "store/data_store.h"
@@ -94,40 +95,12 @@ void toggleMark(ClientsSession& s, ListWindow& w)
     w.setCurrentRow(std::min(row, w.model()->rowCount() - 1));
 }
 
-/** The entry form "Введи или выбери из списка" of the client groups' list. */
-Response runGroupEntryForm(ClientsSession& s, QWidget* parent, Request request)
-{
-    auto& t = s.store.open<store::LSTTYPES>();
-    if (request == Request::Insert)
-        t.rec().GROUP_ID = s.Group_ID;
-    FormWindow form(s.store, t, request, parent);
-    form.setWindowTitle(QStringLiteral("Введи или выбери из списка"));
-    form.setObjectName(QStringLiteral("ListEntryForm"));
-    form.addField("LIS:NAME", QStringLiteral("Название:"), "s30");
-    return form.run();
-}
 
 } // namespace
 
 std::optional<store::LSTTYPES> pickClientGroup(ClientsSession& s, QWidget* parent)
 {
-    auto& t = s.store.open<store::LSTTYPES>();
-    s.Group_ID = kClientGroups;
-    ListWindow w(s.store, t, parent);
-    w.setWindowTitle(QStringLiteral("Список"));
-    w.setObjectName(QStringLiteral("PickList"));
-    w.setGlobals(&s.globals());
-    w.setWheelScrolling(s.wheelScrolling);
-    w.addTab({{}, {}, "LIS:KEY_GROUP", {}, "LIS:GROUP_ID = GLO:Group_ID", "LIS:NAME"});
-    w.setColumns({{QStringLiteral("Название"), "LIS:NAME", "s30", {}, false}});
-    w.selectButton()->setText(QStringLiteral("&Выбрать"));
-    w.insertButton()->setText(QStringLiteral("&Доб."));
-    w.changeButton()->setText(QStringLiteral("&Изм."));
-    w.deleteButton()->setText(QStringLiteral("&Сте."));
-    w.setForm([&](Request r) { return runGroupEntryForm(s, &w, r); });
-    w.setRequest(Request::Select);
-    w.exec();
-    return w.chosen<store::LSTTYPES>();
+    return pickNamedListEntry({s.store, s.Group_ID, &s.globals(), s.wheelScrolling}, kClientGroups, parent);
 }
 
 Response runClientForm(ClientsSession& s, QWidget* parent, Request request)

@@ -3,6 +3,7 @@
 #include "money/ui/account_windows.h"
 #include "money/ui/client_windows.h"
 #include "money/ui/clients_session.h"
+#include "money/ui/named_list_pick.h"
 #include "platform/codepage.h"
 #include "platform/isam/transaction.h"
 #include "runtime/date.h"
@@ -73,19 +74,6 @@ MovementSelection selectionOf(const MoneySession& s)
     return sel;
 }
 
-/** The entry form of a named list. */
-Response runListEntryForm(MoneySession& s, QWidget* parent, Request request)
-{
-    auto& t = s.store.open<store::LSTTYPES>();
-    if (request == Request::Insert)
-        t.rec().GROUP_ID = s.Group_ID;
-    FormWindow form(s.store, t, request, parent);
-    form.setWindowTitle(QStringLiteral("Введи или выбери из списка"));
-    form.setObjectName(QStringLiteral("ListEntryForm"));
-    form.addField("LIS:NAME", QStringLiteral("Название:"), "s30");
-    return form.run();
-}
-
 /** Delete a movement and its payment purpose together. */
 Response deleteMovement(MoneySession& s, store::Table<store::KASSA>& t)
 {
@@ -149,23 +137,7 @@ void movePurpose(MoneySession& s, std::int32_t from, std::int32_t to)
 
 std::optional<store::LSTTYPES> pickMoneyListEntry(MoneySession& s, std::uint8_t kind, QWidget* parent)
 {
-    auto& t = s.store.open<store::LSTTYPES>();
-    s.Group_ID = kind;
-    ListWindow w(s.store, t, parent);
-    w.setWindowTitle(QStringLiteral("Список"));
-    w.setObjectName(QStringLiteral("PickList"));
-    w.setGlobals(&s.globals());
-    w.setWheelScrolling(s.wheelScrolling);
-    w.addTab({{}, {}, "LIS:KEY_GROUP", {}, "LIS:GROUP_ID = GLO:Group_ID", "LIS:NAME"});
-    w.setColumns({{QStringLiteral("Название"), "LIS:NAME", "s30", {}, false}});
-    w.selectButton()->setText(QStringLiteral("&Выбрать"));
-    w.insertButton()->setText(QStringLiteral("&Доб."));
-    w.changeButton()->setText(QStringLiteral("&Изм."));
-    w.deleteButton()->setText(QStringLiteral("&Сте."));
-    w.setForm([&](Request r) { return runListEntryForm(s, &w, r); });
-    w.setRequest(Request::Select);
-    w.exec();
-    return w.chosen<store::LSTTYPES>();
+    return pickNamedListEntry({s.store, s.Group_ID, &s.globals(), s.wheelScrolling}, kind, parent);
 }
 
 Response runPurposeForm(MoneySession& s, QWidget* parent, std::int32_t movementId)
