@@ -13,6 +13,8 @@
 #include "platform/isam/transaction.h"
 #include "store/data_store.h"
 
+#include "bench_store.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -35,25 +37,10 @@ constexpr int kTypes = 20;
 constexpr int kMovements = 1'000'000;
 constexpr std::int32_t kToday = 82500;
 
-fs::path freshDir()
-{
-    std::string pattern = (fs::temp_directory_path() / "zolvar-balances-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        std::abort();
-    return pattern;
-}
+struct World : bench::BenchStore {
 
-struct World {
-    fs::path dir = freshDir();
-    store::RecordingMessageSink sink;
-    store::SilentWaitNotice wait;
-    std::unique_ptr<store::DataStore> store;
-
-    World()
+    World() : BenchStore("balances")
     {
-        store = std::make_unique<store::DataStore>(dir, sink, wait);
-        store->loadSettings();
-        store->setYear(2026);
         auto& accounts = store->open<store::NKASSA>();
         auto& types = store->open<store::TYPEID>();
         auto& movements = store->open<store::KASSA>();
@@ -85,18 +72,6 @@ struct World {
         }
         check(t.commit());
     }
-    ~World()
-    {
-        store.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    static void check(int rc)
-    {
-        if (rc != isam::NoError)
-            std::abort();
-    }
-    std::string file(const char* name) const { return (dir / "DATA2026" / name).string(); }
 };
 
 World& world()

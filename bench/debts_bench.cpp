@@ -12,6 +12,8 @@
 #include "platform/isam/transaction.h"
 #include "store/data_store.h"
 
+#include "bench_store.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -34,25 +36,10 @@ constexpr int kSales = 100'000;
 constexpr int kMovements = 100'000;
 constexpr int kReceipts = 10'000;
 
-fs::path freshDir()
-{
-    std::string pattern = (fs::temp_directory_path() / "zolvar-debts-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        std::abort();
-    return pattern;
-}
+struct World : bench::BenchStore {
 
-struct World {
-    fs::path dir = freshDir();
-    store::RecordingMessageSink sink;
-    store::SilentWaitNotice wait;
-    std::unique_ptr<store::DataStore> store;
-
-    World()
+    World() : BenchStore("debts")
     {
-        store = std::make_unique<store::DataStore>(dir, sink, wait);
-        store->loadSettings();
-        store->setYear(2026);
         auto& clients = store->open<store::PRIVAT>();
         auto& sales = store->open<store::DDECRASE>();
         auto& receipts = store->open<store::IINCRASE>();
@@ -89,18 +76,6 @@ struct World {
         }
         check(t.commit());
     }
-    ~World()
-    {
-        store.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    static void check(int rc)
-    {
-        if (rc != isam::NoError)
-            std::abort();
-    }
-    std::string file(const char* name) const { return (dir / "DATA2026" / name).string(); }
 };
 
 World& world()

@@ -17,6 +17,8 @@
 #include "platform/isam/collation.h"
 #include "store/data_store.h"
 
+#include "bench_store.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -36,28 +38,13 @@ namespace {
 constexpr int kLines = 10'000;
 constexpr int kDocumentLines = 100;
 
-fs::path freshDir()
-{
-    std::string pattern = (fs::temp_directory_path() / "zolvar-posting-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        std::abort();
-    return pattern;
-}
-
 /** A working directory with the stock row every line sells from. */
-struct World {
-    fs::path dir = freshDir();
-    store::RecordingMessageSink sink;
-    store::SilentWaitNotice wait;
-    std::unique_ptr<store::DataStore> store;
+struct World : bench::BenchStore {
     documents::SilentWarnings warnings;
     std::unique_ptr<documents::Posting> posting;
 
-    World()
+    World() : BenchStore("posting")
     {
-        store = std::make_unique<store::DataStore>(dir, sink, wait);
-        store->loadSettings();
-        store->setYear(2026);
         auto& v = store->open<store::VINAP>();
         v.clearBuffer();
         v.rec().NAME.setUtf8("Сыр российский");
@@ -70,13 +57,6 @@ struct World {
         store->open<store::DDECRASE>();
         posting = std::make_unique<documents::Posting>(*store, warnings);
     }
-    ~World()
-    {
-        store.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string file(const char* name) const { return (dir / "DATA2026" / name).string(); }
 
     void prepareLine(int docId, double calc)
     {
