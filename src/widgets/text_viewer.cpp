@@ -1,5 +1,6 @@
 #include "widgets/text_viewer.h"
 
+#include "widgets/chosen_printer.h"
 #include "widgets/message_box.h"
 #include "widgets/progress_window.h"
 #include "widgets/window_position.h"
@@ -249,6 +250,7 @@ void TextViewer::print()
     if (m_file.empty())
         return;
     QPrinter printer;
+    applyChosenPrinter(printer);
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName("printDialog");
     if (dialog.exec() != QDialog::Accepted)

@@ -5,6 +5,7 @@
 #include "support_gui/snapshot.h"
 
 #include "platform/codepage.h"
+#include "widgets/chosen_printer.h"
 #include "widgets/text_search.h"
 #include "widgets/text_viewer.h"
 
@@ -136,8 +137,19 @@ TEST(TextViewer, PrintAsksForThePrinterAndTellsARefusal)
     auto* print = viewer.findChild<QPushButton*>("print");
     EXPECT_EQ(print->text(), "Пе&чать");
 
-    onModal("printDialog", [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    // The dialog starts on the printer chosen in the main menu, when that queue exists.
+    const QString queue = qEnvironmentVariable("ZOLVAR_TEST_PRINTER");
+    widgets::setChosenPrinter(queue);
+    QString offered;
+    onModal("printDialog", [&](QWidget* w) {
+        offered = static_cast<QPrintDialog*>(w)->printer()->printerName();
+        static_cast<QDialog*>(w)->reject();
+    });
     print->click();
+    widgets::setChosenPrinter({});
+    if (!queue.isEmpty()) {
+        EXPECT_EQ(offered, queue);
+    }
 
     onModal("printDialog", [](QWidget* w) {
         auto* dialog = static_cast<QPrintDialog*>(w);

@@ -10,6 +10,7 @@
 #include "runtime/date.h"
 #include "runtime/picture.h"
 #include "widgets/calendar_window.h"
+#include "widgets/chosen_printer.h"
 #include "widgets/field_check.h"
 #include "widgets/keypad_decimal.h"
 #include "widgets/message_box.h"
@@ -511,9 +512,11 @@ void MainWindow::choosePrinter()
 {
     // The dialog may change the working directory, which names every relative data file.
     const QString workDir = QDir::currentPath();
+    widgets::applyChosenPrinter(m_printer);
     QPrintDialog dialog(&m_printer, this);
     dialog.setWindowTitle(QStringLiteral("Выбери принтер"));
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted)
+        widgets::setChosenPrinter(m_printer.printerName());
     QDir::setCurrent(workDir);
 }
 

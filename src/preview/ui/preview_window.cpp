@@ -6,6 +6,7 @@
 #include "preview/ui/small_windows.h"
 #include "preview/ui/word_basic_factory.h"
 #include "preview/word_export.h"
+#include "widgets/chosen_printer.h"
 #include "widgets/message_box.h"
 
 #include <QActionGroup>
@@ -91,6 +92,7 @@ PreviewWindow::PreviewWindow(ReportPages& pages, WordBasicFactory word, QWidget*
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     setSizeGripEnabled(true);
     m_printer.setDocName(pages.title().isEmpty() ? windowTitle() : pages.title());
+    widgets::applyChosenPrinter(m_printer);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
