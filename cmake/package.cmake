@@ -3,7 +3,8 @@
 # lintian on it and tries the unpacked programs. Layout and reasons: docs/package.md.
 #
 # The installed programs find their helpers relative to themselves (bin/../share/zolvar, see
-# platform::helperDirectories), so nothing here depends on the prefix being /usr.
+# platform::helperDirectories), so they work from an unpacked copy too; only the menu entry
+# names its launcher by the absolute path under /usr.
 
 include(GNUInstallDirs)
 
