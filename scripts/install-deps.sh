@@ -14,6 +14,7 @@ PACKAGES=(
     libzip-dev
     poppler-utils cups cups-client printer-driver-cups-pdf
     libreoffice-writer-nogui
+    dpkg-dev lintian desktop-file-utils file librsvg2-bin
 )
 
 missing=()

@@ -16,6 +16,8 @@ export QT_QPA_PLATFORM=offscreen
 eval "$(scripts/start-print-queue.sh)"
 export ZOLVAR_TEST_PRINTER ZOLVAR_TEST_PRINTER_OUT
 (cd build && ctest --output-on-failure --no-tests=error -j "$JOBS")
+# The Debian package of this build: lintian, and the unpacked programs in their installed layout.
+scripts/check-package.sh build
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOLVAR_CORE_ONLY=ON \
       -DZOLVAR_SANITIZE=ON -DZOLVAR_TESTS=ON -DZOLVAR_BENCH=OFF >/dev/null

@@ -179,7 +179,9 @@ StartResult startDetached(std::string_view line, const HostPaths& paths, const f
 
 std::vector<fs::path> helperDirectories(const fs::path& binDir)
 {
-    return {binDir, binDir / "scripts", binDir.parent_path() / "scripts"};
+    // The last one is the installed layout: the programs in /usr/bin, their helpers in
+    // /usr/share/zolvar (relative, so a package unpacked elsewhere finds them too).
+    return {binDir, binDir / "scripts", binDir.parent_path() / "scripts", binDir.parent_path() / "share" / "zolvar"};
 }
 
 } // namespace zolvar::platform

@@ -64,7 +64,8 @@ StartResult startDetached(std::string_view commandLine, const HostPaths& paths, 
                           const std::vector<std::filesystem::path>& extraDirs = {});
 
 /** The directories searched before PATH for a program started from the binary in binDir:
- *  binDir itself and the project's helper scripts (binDir/../scripts, binDir/scripts). */
+ *  binDir itself, the project's helper scripts (binDir/scripts, binDir/../scripts) and, for the
+ *  installed program, binDir/../share/zolvar. */
 std::vector<std::filesystem::path> helperDirectories(const std::filesystem::path& binDir);
 
 } // namespace zolvar::platform

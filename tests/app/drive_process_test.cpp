@@ -90,6 +90,28 @@ TEST(CommandLine, ProgramIsFoundWithoutExeAndCase)
     EXPECT_EQ(missing.error, "Программа newyear.exe не найдена");
 }
 
+// The helpers are found beside the program in both layouts it runs from: the source tree
+// (build/zolvar with scripts/ next to build/) and the installed one (/usr/bin/zolvar with
+// /usr/share/zolvar), wherever that tree is rooted.
+TEST(CommandLine, HelpersAreFoundFromTheSourceAndTheInstalledLayout)
+{
+    zolvar::test::TempDir dir;
+    const std::pair<const char*, fs::path> layouts[] = {
+        {"source", fs::path("scripts")},
+        {"installed", fs::path("share") / "zolvar"},
+    };
+    for (const auto& [name, helpers] : layouts) {
+        const fs::path root = dir / name;
+        fs::create_directories(root / "bin");
+        fs::create_directories(root / helpers);
+        const fs::path editor = root / helpers / "notepad";
+        zolvar::test::writeFile(editor, "#!/bin/sh\nexit 0\n");
+        fs::permissions(editor, fs::perms::owner_all);
+        HostPaths paths(dir.path());
+        EXPECT_EQ(findProgram("notepad.exe", paths, helperDirectories(root / "bin")), editor) << name;
+    }
+}
+
 // The default backup command line, run for real through the project's rar stand-in: an
 // archive appears on the device mapped to A:.
 TEST(CommandLine, DefaultBackupMakesAnArchive)
