@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTabBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -522,6 +523,32 @@ TEST_F(ReceiptWindowsTest, HeaderWithoutSupplierIsRefused)
     });
     EXPECT_EQ(runReceiptHeaderForm(*session, nullptr, Request::Insert), Response::Cancelled);
     EXPECT_FALSE(header(1));
+}
+
+TEST_F(ReceiptWindowsTest, StorekeeperSeesTodayOnlyAndSelectModeGivesTheReceipt)
+{
+    const std::int32_t end = runtime::makeDate(2026, 3, 15);
+    postReceipt((R"({"kind":"receipt","IIN:PRV_IDX":1,"IIN:DATE":)" + std::to_string(end) +
+                 R"(,"lines":[{"INC:NAME":"Сыр","INC:PRICE":5,"INC:PRICE1":7,"INC:CALC":4}]})")
+                    .c_str());
+    session->storekeeper = true;
+    session->periodEnd = end;
+    onModal("ReceiptList", [&](QWidget* w) {
+        auto* list = static_cast<ListWindow*>(w);
+        activate(list);
+        EXPECT_EQ(list->tabBar()->count(), 1);
+        EXPECT_FALSE(list->findChild<QPushButton*>(QStringLiteral("editor"))->isVisibleTo(list));
+        EXPECT_FALSE(list->findChild<QLabel*>(QStringLiteral("period"))->isVisibleTo(list));
+        EXPECT_EQ(list->model()->rowCount(), 1); // on the moved working date
+        EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("totalRetail"))->text(), QStringLiteral("28.00"));
+        QTest::keyClick(list->view(), Qt::Key_Return);
+        closeIfOpen(w);
+    });
+    std::optional<store::IINCRASE> chosen;
+    EXPECT_EQ(openReceiptList(*session, nullptr, Request::Select, &chosen), Response::Completed);
+    EXPECT_EQ(session->workDate, end);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->DOCID, 1);
 }
 
 } // namespace
