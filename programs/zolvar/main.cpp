@@ -2,6 +2,7 @@
 // and the data folders are found there.
 
 #include "app/ui/program.h"
+#include "documents/ui/document_commands.h"
 #include "goods/ui/goods_commands.h"
 #include "money/ui/money_commands.h"
 #include "preview/ui/report_preview.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     zolvar::preview::ui::registerReportViewer();
     // Each subsystem with windows adds its commands to the main window.
     const std::vector<zolvar::app::ui::MainWindowPart> parts = {zolvar::goods::ui::installGoodsCommands,
-                                                                   zolvar::money::ui::installMoneyCommands};
+                                                                   zolvar::money::ui::installMoneyCommands,
+                                                                   zolvar::documents::ui::installDocumentCommands};
     return zolvar::app::ui::runProgram(app, std::filesystem::current_path(), parts);
 }

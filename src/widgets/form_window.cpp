@@ -421,6 +421,8 @@ void FormWindow::accept()
 
 void FormWindow::reject()
 {
+    if (m_leaveGuard && m_leaveGuard())
+        return;
     if (m_request == Request::Insert || m_request == Request::Change) {
         if (changed()) {
             switch (m_store.message(33)) {
@@ -441,6 +443,12 @@ void FormWindow::reject()
 
 bool FormWindow::saveDelete()
 {
+    if (m_deleteHook) {
+        const std::optional<Response> r = m_deleteHook();
+        if (r == Response::Cancelled)
+            finish(Response::Cancelled);
+        return r == Response::Completed;
+    }
     if (m_store.message(32) != store::Button::Yes) {
         finish(Response::Cancelled);
         return false;

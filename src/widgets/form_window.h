@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,13 @@ public:
     /** For controls that are not in the record image (flags kept elsewhere): true when they
      *  differ from what the form opened with, so that Esc asks before dropping them. */
     void setChangedHook(std::function<bool()> changed) { m_changedHook = std::move(changed); }
+    /** Delete mode: OK calls `remove` instead of asking message 32 and deleting through the
+     *  store (a document line deleted with its stock movement). It answers Completed when
+     *  deleted, Cancelled when the user gave up (the form closes), nullopt to stay. */
+    void setDeleteHook(std::function<std::optional<Response>()> remove) { m_deleteHook = std::move(remove); }
+    /** Leaving without OK (Cancel, Esc, closing the window) is ignored while `refuse` answers
+     *  true (a document header whose lines have already moved the stock). */
+    void setLeaveGuard(std::function<bool()> refuse) { m_leaveGuard = std::move(refuse); }
     /** After message 24: the cursor to the key's first field, when the form shows it. */
     void focusKeyField(const store::WriteResult& result);
 
@@ -194,6 +202,8 @@ private:
     std::function<void()> m_cancelHook;
     std::function<void(QWidget*)> m_dittoHook;
     std::function<bool()> m_changedHook;
+    std::function<std::optional<Response>()> m_deleteHook;
+    std::function<bool()> m_leaveGuard;
     QWidget* m_initialFocus = nullptr;
     std::map<QWidget*, QWidget*> m_rowOf; ///< entry → the row widget holding it with its buttons
     std::vector<char> m_original;

@@ -1,0 +1,195 @@
+#include "documents/receipt_line_editor.h"
+
+#include "documents/posting.h"
+#include "runtime/amount.h"
+#include "runtime/date.h"
+#include "store/data_store.h"
+#include "store/vat_rates.h"
+
+#include <cmath>
+
+namespace zolvar::documents {
+
+using runtime::Amount;
+
+namespace {
+
+constexpr double kMaxPackSize = 300;
+
+std::string firstFive(std::string_view s)
+{
+    return std::string(s.substr(0, std::min<std::size_t>(5, s.size())));
+}
+
+Amount exact(double v) { return Amount::fromReal(v); }
+
+} // namespace
+
+ReceiptLineEditor::ReceiptLineEditor(store::DataStore& store, double defaultVat)
+    : m_store(store), m_defaultVat(defaultVat)
+{
+}
+
+store::INCRASE& ReceiptLineEditor::line() { return m_store.table<store::INCRASE>().rec(); }
+
+void ReceiptLineEditor::takeHeader()
+{
+    const store::IINCRASE& h = m_store.table<store::IINCRASE>().rec();
+    store::INCRASE& l = line();
+    l.DOCID = h.DOCID;
+    l.DATE = h.DATE;
+    l.TIME = h.TIME;
+    l.PRV_IDX = h.PRV_IDX;
+}
+
+void ReceiptLineEditor::takeUnits()
+{
+    unit = firstFive(line().UNIT.raw());
+    unit1 = firstFive(line().UNIT1.raw());
+    while (!unit.empty() && unit.back() == ' ')
+        unit.pop_back();
+    while (!unit1.empty() && unit1.back() == ' ')
+        unit1.pop_back();
+}
+
+void ReceiptLineEditor::open(LineAction action)
+{
+    m_action = action;
+    auto& lines = m_store.open<store::INCRASE>();
+    if (action == LineAction::Insert) {
+        lines.clearBuffer();
+        takeHeader();
+        m_opened.reset();
+    } else {
+        m_opened = lines.rec();
+    }
+    const store::INCRASE& l = line();
+    packSize = l.CALC_UNIT / 100.0;
+    splitQuantity();
+    takeUnits();
+
+    wholesale = 0;
+    auto& stock = m_store.open<store::VINAP>();
+    store::VINAP row;
+    if (action != LineAction::Insert &&
+        findStockRow(stock.file(), l.NAME, l.PRICE, l.PRICE1, row) == platform::isam::NoError)
+        wholesale = row.CALC1;
+
+    auto& nds = m_store.open<store::NDS>();
+    vat = store::storedVatRate(nds, l.UNIT[5]).value_or(m_defaultVat);
+}
+
+void ReceiptLineEditor::splitQuantity()
+{
+    const double calc = line().CALC;
+    if (packSize != 0) {
+        places = std::floor(calc / packSize);
+        pieces = (exact(calc) - exact(places).times(exact(packSize))).toReal();
+    } else {
+        // No package size: every piece is loose, so that places × size + pieces is still the
+        // quantity.
+        places = 0;
+        pieces = calc;
+    }
+}
+
+void ReceiptLineEditor::acceptTypedQuantity()
+{
+    splitQuantity();
+    acceptQuantity();
+}
+
+void ReceiptLineEditor::fillFromCard(const store::ASSORT& card)
+{
+    store::INCRASE& l = line();
+    l.SKLAD = card.GROUP.view();
+    takeHeader();
+    l.PRICE1 = card.PRICE1;
+    l.PRICE = card.PRICE;
+    wholesale = card.PRICE2;
+    l.NAME = card.NAME.view();
+    l.CALC_UNIT = card.CALC2 < 100 ? std::int16_t{100} : card.CALC2;
+    l.UNIT = card.UNIT2;
+    l.UNIT1 = card.UNIT3;
+    l.NUMBER = card.ASSID;
+    packSize = l.CALC_UNIT / 100.0;
+    takeUnits();
+}
+
+void ReceiptLineEditor::fillFromStock(const store::VINAP& row)
+{
+    store::INCRASE& l = line();
+    l.SKLAD = row.SKLAD.view();
+    takeHeader();
+    l.PRICE1 = row.PRICE1;
+    l.PRICE = row.PRICE;
+    wholesale = row.CALC1;
+    l.NAME = row.NAME.view();
+    l.CALC_UNIT = row.CALC_UNIT == 0 ? std::int16_t{100} : row.CALC_UNIT;
+    l.UNIT = row.UNIT;
+    l.UNIT1 = row.UNIT1;
+    l.NUMBER = row.NUMBER;
+    packSize = l.CALC_UNIT / 100.0;
+    takeUnits();
+}
+
+void ReceiptLineEditor::acceptPlacesOrPieces()
+{
+    line().CALC = (exact(places).times(exact(packSize)) + exact(pieces)).toReal();
+    acceptQuantity();
+}
+
+void ReceiptLineEditor::acceptPackSize()
+{
+    if (packSize > kMaxPackSize)
+        packSize = kMaxPackSize;
+    if (packSize < 0)
+        packSize = 0;
+    // Exactly: 12.34 pieces are 1234 hundredths, never 1233 from a binary product.
+    const double hundredths = exact(packSize).times(100).toReal();
+    line().CALC_UNIT = static_cast<std::int16_t>(std::trunc(hundredths));
+}
+
+void ReceiptLineEditor::acceptQuantity()
+{
+    store::INCRASE& l = line();
+    l.SUMMA = exact(l.PRICE).times(exact(l.CALC)).toReal();
+}
+
+void ReceiptLineEditor::chooseVat(const store::NDS& rate)
+{
+    line().UNIT[5] = rate.LETTER[0];
+    vat = rate.NDS;
+}
+
+LineCheck ReceiptLineEditor::check() const
+{
+    const store::INCRASE& l = m_store.table<store::INCRASE>().rec();
+    if (l.NAME.empty())
+        return LineCheck::NeedsGoods;
+    if (l.CALC == 0 && l.CALC1 == 0)
+        return LineCheck::NeedsQuantity;
+    return LineCheck::Ok;
+}
+
+int ReceiptLineEditor::save(StockWarnings& warnings)
+{
+    store::INCRASE& l = line();
+    if (m_action != LineAction::Delete) {
+        const char letter = l.UNIT[5];
+        const char own = l.UNIT1[5];
+        std::string u = firstFive(unit);
+        u.resize(5, ' ');
+        u.push_back(letter);
+        l.UNIT.assign(u);
+        std::string u1 = firstFive(unit1);
+        u1.resize(5, ' ');
+        u1.push_back(own);
+        l.UNIT1.assign(u1);
+        acceptQuantity();
+    }
+    Posting posting(m_store, warnings);
+    return posting.receiptLine(m_action, m_opened ? &*m_opened : nullptr, wholesale);
+}
+
+} // namespace zolvar::documents
