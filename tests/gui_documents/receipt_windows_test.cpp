@@ -31,6 +31,7 @@
 #include <QTest>
 
 #include "support_gui/modal.h"
+#include "support_gui/snapshot.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -315,6 +316,7 @@ TEST_F(ReceiptWindowsTest, ReceiptByKeyboardMovesTheStockAsItsDocumentsSay)
                     calc->setFocus();
                     calc->selectAll();
                     typeKeys(calc, QStringLiteral("7"));
+                    zolvar::test::snapshot(lf, "receipt_line_form");
                     enterThrough(lf);
                 });
                 linesList->view()->setFocus();
@@ -346,12 +348,14 @@ TEST_F(ReceiptWindowsTest, ReceiptByKeyboardMovesTheStockAsItsDocumentsSay)
                 EXPECT_EQ(beeps.beeps, std::vector<int>{1});
                 EXPECT_EQ(linesList->model()->rowCount(), 2);
                 EXPECT_EQ(linesList->findChild<QLabel*>(QStringLiteral("totalPurchase"))->text(), QStringLiteral("44.00"));
+                zolvar::test::snapshot(linesList, "receipt_lines");
                 QTest::keyClick(linesList->view(), Qt::Key_Escape);
                 closeIfOpen(l);
             });
             QTest::keyClick(linesButton, Qt::Key_Return);
             EXPECT_EQ(entry(f, "IIN:SUMMA")->text().trimmed(), QStringLiteral("44.00"));
             EXPECT_EQ(entry(f, "IIN:SUMMA1")->text().trimmed(), QStringLiteral("63.00"));
+            zolvar::test::snapshot(f, "receipt_header_form");
             // The lines have moved the stock: no way out but OK.
             EXPECT_FALSE(form->cancelButton()->isEnabled());
             QTest::keyClick(f->focusWidget() ? f->focusWidget() : f, Qt::Key_Escape);
@@ -362,6 +366,7 @@ TEST_F(ReceiptWindowsTest, ReceiptByKeyboardMovesTheStockAsItsDocumentsSay)
         QTest::keyClick(list->view(), Qt::Key_Insert);
         EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("count"))->text(), QStringLiteral("2"));
         EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("totalPurchase"))->text(), QStringLiteral("244.00"));
+        zolvar::test::snapshot(list, "receipts_list");
         checked = true;
         list->closeButton()->click();
     });
