@@ -1,6 +1,7 @@
 #include "documents/admin_commands.h"
 
 #include "documents/document_import.h"
+#include "documents/note_search.h"
 #include "documents/posting.h"
 #include "documents/stock_reconciliation.h"
 #include "platform/codepage.h"
@@ -117,12 +118,39 @@ int runStockCheck(AdminContext& ctx)
     return r.differences.empty() ? Done : BadInput;
 }
 
+int runNoteSearch(AdminContext& ctx)
+{
+    store::DataStore& store = ctx.store();
+    const std::string text = platform::cp1251::fromUtf8(ctx.args[0]);
+    if (!keepsPreviousMarks(text)) {
+        NoteSearchPass pass(store, text);
+        runtime::runPass(pass, kNoteSearchRecordsPerTick);
+        if (!pass.succeeded()) {
+            ctx.err << "zolvar-admin: the note search failed; the previous marks are kept\n";
+            return BadInput;
+        }
+    }
+    int error = 0;
+    for (const MarkedHeader& h : markedHeaders(store, &error))
+        ctx.out << h.docId << ' ' << platform::cp1251::toUtf8(h.docNumber) << "\n";
+    if (error) {
+        ctx.err << "zolvar-admin: the sales headers could not be read: " << platform::isam::errorText(error) << " ("
+                << error << ")\n";
+        return BadInput;
+    }
+    return Done;
+}
+
 const AdminCommand postCommand = {
     "post", "post [--date DD.MM.YYYY]",
     "post receipts and sales from JSON lines on standard input, each document whole or not at all", 0, 2, runPost};
 const AdminCommand deleteDocCommand = {"delete-doc", "delete-doc receipt|sale ID",
                                        "delete a document with its lines and their stock movements", 2, 2,
                                        runDeleteDoc};
+const AdminCommand noteSearchCommand = {
+    "note-search", "note-search TEXT",
+    "mark the sales whose note contains TEXT (any letter case; \"+\" keeps the marks) and list the marked ones",
+    1, 1, runNoteSearch};
 const AdminCheck stockCheck = {"--stock", "recompute every stock row's quantity from the year's documents",
                                runStockCheck};
 
@@ -132,6 +160,7 @@ void registerAdminCommands(AdminRegistry& registry)
 {
     registry.add(postCommand);
     registry.add(deleteDocCommand);
+    registry.add(noteSearchCommand);
     registry.addCheck(stockCheck);
 }
 

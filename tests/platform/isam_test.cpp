@@ -228,6 +228,50 @@ TEST_F(Fixture, ChangeFromAnotherConnectionIsCaughtAndNothingIsOverwritten)
     EXPECT_EQ(a.records(), 0);
 }
 
+TEST_F(Fixture, AnUpdateWritesTheWholeRecordAsGivenAlsoAfterWatchingAnotherStationsChange)
+{
+    IsamFile a(store::VINAP::layout());
+    IsamFile b(store::VINAP::layout());
+    ASSERT_EQ(a.open(path, isam::ReadWriteShared, "secret"), isam::NoError);
+    ASSERT_EQ(b.open(path, isam::ReadWriteShared, "secret"), isam::NoError);
+    auto r = row("g", "товар", 1);
+    r.CALC = 10;
+    ASSERT_EQ(a.add(&r), isam::NoError);
+    store::VINAP ra, rb;
+    a.setBefore(-1);
+    ASSERT_EQ(a.next(&ra), isam::NoError);
+    b.setBefore(-1);
+    ASSERT_EQ(b.next(&rb), isam::NoError);
+
+    rb.CALC = 20;
+    rb.DATE = 5;
+    ASSERT_EQ(b.put(&rb), isam::NoError);
+    // The user keeps the form's values (CALC 10 as first read) and saves over the other
+    // station's change after being told of it: every field is the form's, not only those the
+    // form changed since its read.
+    ra.NAME.assign("новое имя"_cp);
+    EXPECT_EQ(a.put(&ra), isam::RecordChanged);
+    ASSERT_EQ(a.watch(), isam::NoError);
+    ASSERT_EQ(a.put(&ra), isam::NoError);
+    ASSERT_EQ(b.reget(&rb), isam::NoError); // the checksum holds
+    EXPECT_EQ(rb.CALC, 10);
+    EXPECT_EQ(rb.DATE, 0);
+    EXPECT_EQ(rb.NAME.view(), "новое имя"_cp);
+
+    // A field changed alone reaches the file and the key that holds it, the rest stays.
+    rb.NAME.assign("абв"_cp);
+    ASSERT_EQ(b.put(&rb), isam::NoError);
+    rb.DATE = 7;
+    ASSERT_EQ(b.put(&rb), isam::NoError);
+    store::VINAP probe;
+    a.setBefore(store::VINAP::layout().keyIndex("KEY_NAME"));
+    ASSERT_EQ(a.next(&probe), isam::NoError);
+    EXPECT_EQ(probe.NAME.view(), "абв"_cp);
+    EXPECT_EQ(probe.DATE, 7);
+    EXPECT_EQ(probe.CALC, 10);
+    EXPECT_TRUE(a.check().empty());
+}
+
 TEST_F(Fixture, OpenReportsLayoutPasswordKeysAndSharing)
 {
     {

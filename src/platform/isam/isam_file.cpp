@@ -105,6 +105,7 @@ struct IsamFile::Impl {
     std::int64_t curId = 0;
     std::int64_t curVer = 0;
     std::vector<char> curImage; // record image of the current record (for positioning)
+    bool curImageStale = false;  // watch() took the file's version, not its fields: put sets all
 
     // walk position
     enum class Pos { Start, AtValue, AtRecord };
@@ -1234,6 +1235,7 @@ int IsamFile::watch()
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
         d.curVer = sqlite3_column_int64(s, 0);
+        d.curImageStale = true;
         sqlite3_reset(s);
         return NoError;
     }
@@ -1374,16 +1376,25 @@ int IsamFile::put(const void* rec)
         m_error.code = RecordNotAvailable;
         return m_error.code;
     }
+    // Only the fields that differ from the record as read are set: SQLite then rewrites only
+    // the keys that hold one of them, not every key of the record (a mark cleared on a stock
+    // row touched all its keys before). The version check guarantees the row still holds the
+    // image read, and the checksum is computed from every field's parameter as before.
+    const char* p = static_cast<const char*>(rec);
+    const bool haveImage = d.curImage.size() == m_layout.structSize && !d.curImageStale;
     std::string sql = "UPDATE " + d.table + " SET ";
     const std::size_t nf = m_layout.fields.size();
-    for (std::size_t i = 0; i < nf; ++i)
-        sql += quoteIdent(m_layout.fields[i].shortName()) + " = ?" + std::to_string(i + 1) + ", ";
+    for (std::size_t i = 0; i < nf; ++i) {
+        const FieldDesc& f = m_layout.fields[i];
+        if (haveImage && std::memcmp(d.curImage.data() + f.offset, p + f.offset, f.width) == 0)
+            continue;
+        sql += quoteIdent(f.shortName()) + " = ?" + std::to_string(i + 1) + ", ";
+    }
     sql += "_ver = _ver + 1, _sum = " + std::string(kSumFunction) + "(_id, _ver + 1, " + d.sumArgs + ") WHERE _id = ?" +
            std::to_string(nf + 1) + " AND _ver = ?" + std::to_string(nf + 2);
     sqlite3_stmt* s = d.prepare(sql);
     if (!s)
         return mapSqlite(m_error, d.db, sqlite3_errcode(d.db));
-    const char* p = static_cast<const char*>(rec);
     int i = 1;
     for (const FieldDesc& f : m_layout.fields)
         d.bindField(s, i++, f, p);
@@ -1398,6 +1409,7 @@ int IsamFile::put(const void* rec)
         return m_error.code;
     }
     ++d.curVer;
+    d.curImageStale = false;
     const bool walkStandsHere = d.pos == Impl::Pos::AtRecord && d.posId == d.curId;
     bool samePlace = walkStandsHere;
     if (samePlace && d.key >= 0 && d.curImage.size() == m_layout.structSize) {
