@@ -299,6 +299,34 @@ TEST_F(Damage, ADamagedRecordIsNamedOnReadAndSetAsideByReindex)
     EXPECT_EQ(contents(f, keyOf("VIN:KEY_NAME")).size(), 49u);
 }
 
+// A value another tool wrote that the record image cannot hold (characters outside
+// Windows-1251) comes back changed through the image. An update that leaves that field alone
+// keeps the stored value, and the record must still match its checksum afterwards.
+TEST_F(Damage, AnUpdateKeepsAStoredValueTheImageCannotHoldAndItsChecksumHolds)
+{
+    fill(3);
+    {
+        Raw raw(path);
+        ASSERT_EQ(raw.exec("UPDATE VINAP SET NAME = 'Чай 中文' WHERE _id = 2; UPDATE VINAP SET _sum = " + sumOfRow() +
+                           " WHERE _id = 2"),
+                  SQLITE_OK);
+    }
+    IsamFile f(store::VINAP::layout());
+    ASSERT_EQ(f.open(path, isam::ReadWriteShared, ""), isam::NoError);
+    store::VINAP r;
+    f.setBefore(-1);
+    ASSERT_EQ(f.next(&r), isam::NoError);
+    ASSERT_EQ(f.next(&r), isam::NoError);
+    r.CALC = 99;
+    ASSERT_EQ(f.put(&r), isam::NoError);
+    ASSERT_EQ(f.reget(&r), isam::NoError); // the checksum holds
+    EXPECT_EQ(r.CALC, 99);
+    EXPECT_TRUE(f.check().empty());
+    f.close();
+    Raw raw(path);
+    EXPECT_EQ(raw.text("SELECT NAME FROM VINAP WHERE _id = 2"), "Чай 中文");
+}
+
 TEST_F(Damage, AFileWithoutChecksumsGetsThemOnOpen)
 {
     fill(30);

@@ -1379,18 +1379,28 @@ int IsamFile::put(const void* rec)
     // Only the fields that differ from the record as read are set: SQLite then rewrites only
     // the keys that hold one of them, not every key of the record (a mark cleared on a stock
     // row touched all its keys before). The version check guarantees the row still holds the
-    // image read, and the checksum is computed from every field's parameter as before.
+    // image read. The checksum takes a field that is set from its parameter and a field that is
+    // kept from the column itself: a stored value that does not come back the same through the
+    // record image (a character outside Windows-1251 written by another tool) is kept as it is
+    // and its record still matches its checksum.
     const char* p = static_cast<const char*>(rec);
     const bool haveImage = d.curImage.size() == m_layout.structSize && !d.curImageStale;
     std::string sql = "UPDATE " + d.table + " SET ";
+    std::string sumArgs;
     const std::size_t nf = m_layout.fields.size();
     for (std::size_t i = 0; i < nf; ++i) {
         const FieldDesc& f = m_layout.fields[i];
-        if (haveImage && std::memcmp(d.curImage.data() + f.offset, p + f.offset, f.width) == 0)
+        const std::string column = quoteIdent(f.shortName());
+        sumArgs += ", ";
+        if (haveImage && std::memcmp(d.curImage.data() + f.offset, p + f.offset, f.width) == 0) {
+            sumArgs += column;
             continue;
-        sql += quoteIdent(f.shortName()) + " = ?" + std::to_string(i + 1) + ", ";
+        }
+        const std::string param = "?" + std::to_string(i + 1);
+        sql += column + " = " + param + ", ";
+        sumArgs += param;
     }
-    sql += "_ver = _ver + 1, _sum = " + std::string(kSumFunction) + "(_id, _ver + 1, " + d.sumArgs + ") WHERE _id = ?" +
+    sql += "_ver = _ver + 1, _sum = " + std::string(kSumFunction) + "(_id, _ver + 1" + sumArgs + ") WHERE _id = ?" +
            std::to_string(nf + 1) + " AND _ver = ?" + std::to_string(nf + 2);
     sqlite3_stmt* s = d.prepare(sql);
     if (!s)
