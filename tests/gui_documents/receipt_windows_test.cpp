@@ -31,6 +31,7 @@
 #include <QTest>
 
 #include "support_gui/modal.h"
+#include "support_gui/window_input.h"
 #include "support_gui/snapshot.h"
 
 #include <gtest/gtest.h>
@@ -47,52 +48,17 @@ using widgets::FormWindow;
 using widgets::ListWindow;
 using widgets::PictureEdit;
 using zolvar::test::onModal;
+using zolvar::test::typeKeys;
+using zolvar::test::activate;
+using zolvar::test::enterThrough;
+using zolvar::test::closeIfOpen;
+using zolvar::test::entry;
 
 class RecordingBeeps : public StockWarnings {
 public:
     void beep(int times) override { beeps.push_back(times); }
     std::vector<int> beeps;
 };
-
-void typeKeys(QWidget* w, const QString& text)
-{
-    for (QChar c : text) {
-        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &down);
-        QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &up);
-    }
-}
-
-void activate(QWidget* w)
-{
-    w->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-}
-
-/** Enter from the focused entry until the form closes (Enter in the last entry is OK). */
-void enterThrough(QWidget* f)
-{
-    for (int i = 0; i < 20 && f->isVisible(); ++i)
-        QTest::keyClick(f->focusWidget() ? f->focusWidget() : f, Qt::Key_Return);
-    EXPECT_FALSE(f->isVisible());
-    if (f->isVisible())
-        static_cast<QDialog*>(f)->done(QDialog::Rejected); // fail, never hang
-}
-
-void closeIfOpen(QWidget* w)
-{
-    if (w->isVisible())
-        static_cast<QDialog*>(w)->done(QDialog::Rejected);
-}
-
-PictureEdit* entry(QWidget* form, std::string_view field)
-{
-    for (auto* e : form->findChildren<PictureEdit*>())
-        if (e->field().name == field)
-            return e;
-    return nullptr;
-}
 
 const std::int32_t kWorkDate = runtime::makeDate(2026, 3, 5);
 

@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include "support_gui/modal.h"
+#include "support_gui/window_input.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,8 @@ namespace {
 using widgets::ListWindow;
 
 using zolvar::test::onModal;
+using zolvar::test::typeKeys;
+using zolvar::test::activate;
 
 /** An entry by its object name, or the entry of a field in a runtime form. */
 QLineEdit* entry(QWidget* form, const char* field)
@@ -408,25 +411,6 @@ TEST_F(GoodsWindowsTest, CountOnACardWithoutPurchasePriceKeepsTheFactorsAndOpens
 
 namespace zolvar::goods::ui::test {
 namespace {
-
-/** Keyboard input needs the window active (the offscreen platform does not activate a
- *  modal window by itself). */
-void activate(QWidget* form)
-{
-    form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
-}
-
-/** Type text as key presses (QTest::keyClicks knows only ASCII). */
-void typeKeys(QWidget* w, const QString& text)
-{
-    for (QChar c : text) {
-        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &down);
-        QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &up);
-    }
-}
 
 /** Enter on the focused entry until `field` has the focus (at most 15 times). */
 QWidget* enterTo(QWidget* form, const char* field)

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "support_gui/modal.h"
+#include "support_gui/window_input.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +34,7 @@ using widgets::ListWindow;
 using widgets::PictureEdit;
 
 using zolvar::test::onModal;
-
-PictureEdit* entry(QWidget* form, std::string_view field)
-{
-    for (auto* e : form->findChildren<PictureEdit*>())
-        if (e->field().name == field)
-            return e;
-    return nullptr;
-}
+using zolvar::test::entry;
 
 class ReferenceWindowsTest : public ::testing::Test {
 protected:

@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include "support_gui/modal.h"
+#include "support_gui/window_input.h"
 #include "support_gui/snapshot.h"
 
 #include <gtest/gtest.h>
@@ -40,32 +41,10 @@ using widgets::FormWindow;
 using widgets::ListWindow;
 using widgets::PictureEdit;
 using zolvar::test::onModal;
+using zolvar::test::typeKeys;
+using zolvar::test::activate;
+using zolvar::test::entry;
 namespace cp = platform::cp1251;
-
-PictureEdit* entry(QWidget* form, std::string_view field)
-{
-    for (auto* e : form->findChildren<PictureEdit*>())
-        if (e->field().name == field)
-            return e;
-    return nullptr;
-}
-
-/** Type text as key presses (QTest::keyClicks knows only ASCII). */
-void typeKeys(QWidget* w, const QString& text)
-{
-    for (QChar c : text) {
-        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &down);
-        QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &up);
-    }
-}
-
-void activate(QWidget* w)
-{
-    w->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-}
 
 class ClientWindowsTest : public ::testing::Test {
 protected:

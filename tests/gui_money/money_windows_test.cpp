@@ -31,6 +31,7 @@
 #include <QTest>
 
 #include "support_gui/modal.h"
+#include "support_gui/window_input.h"
 
 #include <gtest/gtest.h>
 
@@ -45,44 +46,14 @@ using widgets::FormWindow;
 using widgets::ListWindow;
 using widgets::PictureEdit;
 using zolvar::test::onModal;
+using zolvar::test::typeKeys;
+using zolvar::test::activate;
+using zolvar::test::enterThrough;
+using zolvar::test::entry;
 namespace cp = platform::cp1251;
 namespace isam = platform::isam;
 
 const std::int32_t kToday = runtime::makeDate(2026, 3, 10);
-
-void typeKeys(QWidget* w, const QString& text)
-{
-    for (QChar c : text) {
-        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &down);
-        QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &up);
-    }
-}
-
-void activate(QWidget* w)
-{
-    w->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-}
-
-PictureEdit* entry(QWidget* form, std::string_view field)
-{
-    for (auto* e : form->findChildren<PictureEdit*>())
-        if (e->field().name == field)
-            return e;
-    return nullptr;
-}
-
-/** Enter until the form has closed (Enter in the last entry is OK); never hangs. */
-void enterThrough(QWidget* f)
-{
-    for (int i = 0; i < 20 && f->isVisible(); ++i)
-        QTest::keyClick(f->focusWidget(), Qt::Key_Return);
-    EXPECT_FALSE(f->isVisible());
-    if (f->isVisible())
-        static_cast<QDialog*>(f)->done(QDialog::Rejected);
-}
 
 class MoneyWindowsTest : public ::testing::Test {
 protected:
