@@ -275,9 +275,11 @@ void FormWindow::addBeside(QWidget* e, QWidget* widget)
     }
     widget->setParent(row);
     static_cast<QHBoxLayout*>(row->layout())->addWidget(widget);
+    // Enter on the button presses it. A button that is not auto-default leaves Enter to the
+    // dialog, which pressed OK and saved the record half filled in.
     if (auto* b = qobject_cast<QPushButton*>(widget))
-        b->setAutoDefault(false);
-    // In the tab order right after its entry; Enter passes it by (it is not an entry).
+        b->setAutoDefault(true);
+    // In the tab order right after its entry; Enter in the entry passes it by (it is not an entry).
     QWidget* after = e->nextInFocusChain();
     QWidget::setTabOrder(e, widget);
     if (after && after != widget)

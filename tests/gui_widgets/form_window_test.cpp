@@ -320,6 +320,10 @@ TEST_F(FormTest, EnterMovesToTheNextFieldAndPromptsAreBuddies)
 {
     accounts->clearBuffer();
     auto f = accountForm(*store, *accounts, Request::Insert);
+    auto* pick = new QPushButton(QStringLiteral("..."));
+    int picked = 0;
+    QObject::connect(pick, &QPushButton::clicked, [&picked] { ++picked; });
+    f->addBeside("NKA:NAME", pick);
     f->show();
     f->activateWindow();
     f->field("NKA:NUMBER")->setFocus();
@@ -335,6 +339,11 @@ TEST_F(FormTest, EnterMovesToTheNextFieldAndPromptsAreBuddies)
     f->field("NKA:SUMMA_I")->setFocus(Qt::OtherFocusReason);
     QTest::keyClicks(f->field("NKA:SUMMA_I"), "500");
     EXPECT_EQ(f->field("NKA:SUMMA_I")->text(), "500");
+    // Enter on a button beside an entry presses that button, not the form's OK.
+    pick->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(pick, Qt::Key_Return);
+    EXPECT_EQ(picked, 1);
+    EXPECT_TRUE(f->isVisible());
     const auto labels = f->findChildren<QLabel*>();
     int buddies = 0;
     for (QLabel* l : labels)
