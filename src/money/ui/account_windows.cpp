@@ -1,6 +1,7 @@
 #include "money/ui/account_windows.h"
 
 #include "money/balances.h"
+#include "money/ui/record_delete.h"
 #include "platform/codepage.h"
 #include "runtime/date.h"
 #include "runtime/picture.h"
@@ -79,14 +80,7 @@ Response deleteAccount(MoneySession& s, store::Table<store::NKASSA>& t)
                     QStringLiteral("Счет указан в движениях денег. Удалить его нельзя."));
         return Response::Cancelled;
     }
-    if (s.store.message(32) != store::Button::Yes)
-        return Response::Cancelled;
-    for (;;) {
-        if (s.store.remove(t) == 0)
-            return Response::Completed;
-        if (s.store.message(18) != store::Button::Yes)
-            return Response::Cancelled;
-    }
+    return deleteAsked(s.store, t);
 }
 
 Response runBalanceForm(MoneySession& s, QWidget* parent, Request request)

@@ -4,6 +4,7 @@
 #include "money/debtors_report.h"
 #include "money/debts.h"
 #include "money/ui/named_list_pick.h"
+#include "money/ui/record_delete.h"
 #include "platform/codepage.h"
 #include "runtime/picture.h"
 #include "store/data_store.h"
@@ -70,14 +71,7 @@ Response deleteClient(ClientsSession& s, store::Table<store::PRIVAT>& t)
                     QStringLiteral("Клиент указан в документах или движениях денег. Удалить его нельзя."));
         return Response::Cancelled;
     }
-    if (s.store.message(32) != store::Button::Yes)
-        return Response::Cancelled;
-    for (;;) {
-        if (s.store.remove(t) == 0)
-            return Response::Completed;
-        if (s.store.message(18) != store::Button::Yes)
-            return Response::Cancelled;
-    }
+    return deleteAsked(s.store, t);
 }
 
 /** The list's third order: a client is marked by setting its PRI:GROUP_LOG to GLO:boss, and
@@ -191,10 +185,10 @@ Response openClientList(ClientsSession& s, QWidget* parent, Request request, std
     w.setGlobals(&s.globals());
     w.setWheelScrolling(s.wheelScrolling);
     w.setLocatorPrompt(QStringLiteral("ФИО(фирма):"));
-    w.addTab({QStringLiteral("Все"), QStringLiteral("все клиенты"), "PRI:KEY_NAME", {}, {}, "PRI:NAME"});
-    w.addTab({QStringLiteral("Группа"), QStringLiteral("клиенты группы"), "PRI:KEY_NAME", {},
+    w.addTab({QStringLiteral("Все"), {}, "PRI:KEY_NAME", {}, {}, "PRI:NAME"});
+    w.addTab({QStringLiteral("Группа"), {}, "PRI:KEY_NAME", {},
               "CLIP(UPPER(GLO:group)) = CLIP(UPPER(PRI:group))", "PRI:NAME"});
-    w.addTab({QStringLiteral("Отмеченные"), QStringLiteral("отмеченные клиенты"), "PRI:KEY_NAME", {},
+    w.addTab({QStringLiteral("Отмеченные"), {}, "PRI:KEY_NAME", {},
               "PRI:GROUP_LOG = GLO:boss", "PRI:NAME"});
     w.setColumns({{QStringLiteral("No"), "PRI:NAME_IDX", "n_5", {}, false},
                   {QStringLiteral("Клиенты"), "PRI:NAME", "s30", {}, false},
