@@ -384,20 +384,20 @@ Response openMovementList(MoneySession& s, QWidget* parent, Request request, std
     const KeyRange today{1, [&s](void* r) { static_cast<store::KASSA*>(r)->DATE = s.date; }, {}};
     const KeyRange chosenDay{1, [&s](void* r) { static_cast<store::KASSA*>(r)->DATE = s.DATE_KAS; }, {}};
     const auto filter = [](MovementTab tab) { return std::string(movementFilter(tab)); };
-    w.addTab({QStringLiteral("Сегодня"), QStringLiteral("данные за сегодня"), "KAS:KEY_DATE", today,
+    w.addTab({QStringLiteral("Сегодня"), {}, "KAS:KEY_DATE", today,
               filter(MovementTab::Today), "KAS:NAME"});
     if (!s.storekeeper) {
-        w.addTab({QStringLiteral("Все"), QStringLiteral("за весь период"), "KAS:KEY_DATE", {}, filter(MovementTab::All), {}});
-        w.addTab({QStringLiteral("Плат./Пол."), QStringLiteral("выбранный плательщик/получатель"), "KAS:KEY_DATE", {},
+        w.addTab({QStringLiteral("Все"), {}, "KAS:KEY_DATE", {}, filter(MovementTab::All), {}});
+        w.addTab({QStringLiteral("Плат./Пол."), {}, "KAS:KEY_DATE", {},
                   filter(MovementTab::Payer), {}});
-        w.addTab({QStringLiteral("Дата"), QStringLiteral("выбранная дата"), "KAS:KEY_DATE", chosenDay,
+        w.addTab({QStringLiteral("Дата"), {}, "KAS:KEY_DATE", chosenDay,
                   filter(MovementTab::Date), "KAS:NAME"});
-        w.addTab({QStringLiteral("Возврат"), QStringLiteral("долги к возврату сегодня"), "KAS:KEY_DATE", {},
+        w.addTab({QStringLiteral("Возврат"), {}, "KAS:KEY_DATE", {},
                   filter(MovementTab::Return), {}});
-        w.addTab({QStringLiteral("Тип"), QStringLiteral("выбранный тип"), "KAS:KEY_DATE", {}, filter(MovementTab::Type), {}});
-        w.addTab({QStringLiteral("Товар/Услуга"), QStringLiteral("выбранный товар/услуга"), "KAS:KEY_DATE", {},
+        w.addTab({QStringLiteral("Тип"), {}, "KAS:KEY_DATE", {}, filter(MovementTab::Type), {}});
+        w.addTab({QStringLiteral("Товар/Услуга"), {}, "KAS:KEY_DATE", {},
                   filter(MovementTab::Goods), {}});
-        w.addTab({QStringLiteral("За месяц"), QStringLiteral("текущий месяц"), "KAS:KEY_DATE", {},
+        w.addTab({QStringLiteral("За месяц"), {}, "KAS:KEY_DATE", {},
                   filter(MovementTab::Month), {}});
     }
     w.setColumns({{QStringLiteral("Дата"), "KAS:DATE", "@d6.", {}, false},

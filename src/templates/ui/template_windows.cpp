@@ -50,9 +50,9 @@ std::optional<store::TEMPLST> ChooseTemplate(store::DataStore& store, std::strin
     list.setWindowTitle(QStringLiteral("Выбор документа для печати"));
     list.setColumns({{"Название", "TEM1:NAME", "s60", {}, false}});
     list.locals().add("DOCTYP", &docType);
-    list.addTab({"Выбранные", "выбранные шаблоны", "TEM1:KEY_DOC", {},
+    list.addTab({"Выбранные", {}, "TEM1:KEY_DOC", {},
                  "CLIP(TEM1:Label) = '' AND TEM1:TYPE = DOCTYP", {}});
-    list.addTab({"Все", "все шаблоны этого вида", "TEM1:KEY_DOC", {}, "TEM1:TYPE = DOCTYP", {}});
+    list.addTab({"Все", {}, "TEM1:KEY_DOC", {}, "TEM1:TYPE = DOCTYP", {}});
     list.setRequest(Request::Select);
     list.deleteButton()->setText(QStringLiteral("&Удалить"));
 
