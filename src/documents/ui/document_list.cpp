@@ -28,7 +28,7 @@ void addTemplateButtons(widgets::ListWindow& w, DocumentSession& s, DocumentTemp
     };
     QPushButton* print = button("&Печать", "напечатать документ", "print");
     QPushButton* editor = button("Редактор", "редактировать выбранный шаблон", "editor");
-    QPushButton* choose = button("Документ", "выбрать шаблон документа", "chooseTemplate");
+    QPushButton* choose = button("Документ", "", "chooseTemplate");
     print->setEnabled(widgets::hasReportViewer());
     editor->setVisible(!s.storekeeper);
     nameLabel->setText(tpl.name());

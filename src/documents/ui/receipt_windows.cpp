@@ -316,7 +316,7 @@ Response openReceiptList(DocumentSession& s, QWidget* parent, Request request, s
     tip(w.changeButton(), "&Изменить", "изменить выбранную");
     tip(w.deleteButton(), "&Стереть", "стереть выбранную");
     tip(w.closeButton(), "Закрыть", "закончить с поступлением товара");
-    tip(w.selectButton(), "&Выбрать", "выбрать документ");
+    tip(w.selectButton(), "&Выбрать", "");
     DocumentTemplate tpl(s, "factin");
     addTemplateButtons(w, s, tpl, templateName);
 
@@ -393,7 +393,7 @@ Response runReceiptHeaderForm(DocumentSession& s, QWidget* parent, Request reque
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
     }
-    QPushButton* linesButton = makeButton(&f, "Список товара", "список товара документа", "linesButton");
+    QPushButton* linesButton = makeButton(&f, "Список товара", "", "linesButton");
     f.addRow({}, linesButton);
     f.keys().addEntry(linesButton);
     tip(f.okButton(), "&OK", "нажми для записи");
@@ -623,15 +623,15 @@ Response runReceiptLineForm(DocumentSession& s, QWidget* parent, Request request
     group->setReadOnly(true);
     group->setFocusPolicy(Qt::NoFocus);
     f.addRow(QStringLiteral("Фильтр(группа товара):"), group);
-    QPushButton* groupButton = makeButton(&f, "...", "выбрать группу товара", "groupButton");
+    QPushButton* groupButton = makeButton(&f, "...", "", "groupButton");
     groupButton->setMaximumWidth(32);
     f.addBeside(group, groupButton);
 
     PictureEdit* name = f.addField("INC:NAME", QStringLiteral("Наименование:"), "s30");
     name->setObjectName(QStringLiteral("name"));
-    QPushButton* cardButton = makeButton(&f, "Товар", "выбрать товар из карточек на товар", "cardButton");
+    QPushButton* cardButton = makeButton(&f, "Товар", "", "cardButton");
     QPushButton* stockButton =
-        makeButton(&f, "Склад", "выбрать товар со склада (возврат товара поставщику)", "stockButton");
+        makeButton(&f, "Склад", "", "stockButton");
     f.addBeside("INC:NAME", cardButton);
     f.addBeside("INC:NAME", stockButton);
     PictureEdit* calc = f.addField("INC:CALC", QStringLiteral("Кол-во(всего):"), qty);

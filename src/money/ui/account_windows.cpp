@@ -108,7 +108,7 @@ Response runAccountForm(MoneySession& s, QWidget* parent, Request request)
     FormWindow f(s.store, t, request, parent);
     f.setWindowTitle(QStringLiteral("Ввод названия счета"));
     f.setObjectName(QStringLiteral("AccountForm"));
-    f.addField("NKA:NAME", QStringLiteral("Название"), "s20", QStringLiteral("название счета"));
+    f.addField("NKA:NAME", QStringLiteral("Название"), "s20");
     f.setValidateHook([&s, &t] {
         if (runtime::clip(t.rec().NAME.view()).empty()) {
             notifyError(s.store.messages(), QStringLiteral("Введите название счета."));
@@ -189,7 +189,7 @@ Response openAccountList(MoneySession& s, QWidget* parent, std::optional<store::
     w.setColumns({{QStringLiteral("No"), "NKA:NUMBER", "n04", {}, false},
                   {QStringLiteral("Название"), "NKA:NAME", "s20", {}, false},
                   {QStringLiteral("Итого"), "NKA:SUMMA_I", "n-_14.2B", totalOf<store::NKASSA>, false}});
-    tip(w.selectButton(), "&Выбрать", "сделать счет текущим");
+    tip(w.selectButton(), "&Выбрать", "");
     tip(w.insertButton(), "&Добавить");
     tip(w.changeButton(), "&Изменить");
     tip(w.deleteButton(), "&Стереть");
@@ -261,7 +261,7 @@ Response openBalanceList(MoneySession& s, QWidget* parent, Request request, std:
     w.setInsertAllowed(false);
     auto* print = new QPushButton(&w);
     print->setObjectName(QStringLiteral("print"));
-    tip(print, "&Печать", "напечатать остатки");
+    tip(print, "&Печать", "");
     print->setEnabled(hasReportViewer());
     w.addButton(print);
 
