@@ -15,6 +15,11 @@ export QT_QPA_PLATFORM=offscreen
 # A real print queue writing PDF files when CUPS is here and we are root; none otherwise.
 eval "$(scripts/start-print-queue.sh)"
 export ZOLVAR_TEST_PRINTER ZOLVAR_TEST_PRINTER_OUT
+# A throwaway PostgreSQL cluster for the server-mode tests, stopped however the run ends.
+ZOLVAR_TEST_PG="" ZOLVAR_TEST_PG_DIR=""
+eval "$(scripts/test-postgres.sh start)"
+trap 'scripts/test-postgres.sh stop "$ZOLVAR_TEST_PG_DIR"' EXIT
+export ZOLVAR_TEST_PG
 (cd build && ctest --output-on-failure --no-tests=error -j "$JOBS")
 # The Debian package of this build: lintian, and the unpacked programs in their installed layout.
 scripts/check-package.sh build
