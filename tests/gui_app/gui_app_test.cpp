@@ -252,7 +252,7 @@ TEST_F(GuiAppTest, ChiefMainWindowShowsTheContext)
         EXPECT_TRUE(window->command(key)->isEnabled() && window->toolbarButton(key)->isEnabled()) << key;
     EXPECT_TRUE(window->control("group")->isEnabled());
     EXPECT_TRUE(window->toolbarButton("backup")->isVisible());
-    EXPECT_FALSE(window->command("sales")->isEnabled()) << "not built yet: present and disabled";
+    EXPECT_FALSE(window->command("sales")->isEnabled()) << "no documents part installed here: present and disabled";
     EXPECT_EQ(window->command("sales")->statusTip(), QStringLiteral("Оформление продаж товара "));
     EXPECT_EQ(window->command("firm")->statusTip(), QStringLiteral("Реквизиты  фирмы"));
 

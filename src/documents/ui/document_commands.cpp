@@ -3,6 +3,7 @@
 #include "app/main_frame.h"
 #include "documents/ui/document_session.h"
 #include "documents/ui/receipt_windows.h"
+#include "documents/ui/sale_windows.h"
 #include "goods/goods_context.h"
 #include "goods/ui/goods_session.h"
 #include "money/ui/clients_session.h"
@@ -36,6 +37,13 @@ public:
         fromSession();
     }
 
+    void openSales()
+    {
+        toSession(app::PeriodTable::Sales);
+        openSaleList(m_session, &m_window);
+        fromSession();
+    }
+
 private:
     void toSession(app::PeriodTable table)
     {
@@ -51,6 +59,7 @@ private:
         s.unitsAllowed = m_ctx.flags.units;
         s.defaultVat = m_ctx.nds;
         s.wheelScrolling = m_ctx.flags.mouseWheel;
+        s.monthDocuments = m_ctx.flags.extraFilter;
 
         s.print = templates::printContextFromStore(m_store);
         s.print.workDate = m_ctx.date;
@@ -108,6 +117,7 @@ void installDocumentCommands(widgets::ActionRegistry& commands, QWidget& window,
 {
     auto* documents = new DocumentCommands(window, store, context, programDirs);
     commands.implement("receipts", [documents] { documents->openReceipts(); });
+    commands.implement("sales", [documents] { documents->openSales(); });
 }
 
 } // namespace zolvar::documents::ui

@@ -1,7 +1,7 @@
 #pragma once
 
 // The documents' part of the main window: "П&оступление" (the receipts list on the period of
-// the receipts).
+// the receipts) and "&Продажа" (the sales list on the period of the sales).
 
 #include "app/working_context.h"
 
@@ -20,7 +20,7 @@ class ActionRegistry;
 namespace zolvar::documents::ui {
 
 /**
- * Implements the command "receipts" in the main window's registry. The document session (with
+ * Implements the commands "receipts" and "sales" in the main window's registry. The document session (with
  * its own goods and clients sessions for the pick lists) lives as long as `window`; before each
  * command it takes the working date and year, the access level, the goods-group filter, the
  * pictures, the preferences and the period of the list from `context` and the store, and

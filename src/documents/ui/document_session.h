@@ -32,6 +32,12 @@ struct ReceiptLineDitto {
     double packSize = 0, places = 0, pieces = 0, wholesale = 0;
 };
 
+/** A sale line's form values kept for Ctrl+' besides the line itself. */
+struct SaleLineDitto {
+    store::DECRASE line{};
+    double packSize = 0, places = 0, pieces = 0, remainder = 0;
+};
+
 class DocumentSession {
 public:
     DocumentSession(store::DataStore& store, goods::ui::GoodsSession& goods, money::ui::ClientsSession& clients);
@@ -53,6 +59,9 @@ public:
     bool unitsAllowed = false;
     double defaultVat = 18;
     bool wheelScrolling = true;
+    /** The month-document preference ("Доп.фильтр" of the firm's flags): the sales list then
+     *  offers "Тип док.". */
+    bool monthDocuments = false;
     std::vector<std::filesystem::path> programDirs;
     /** The templates' view of the run; the list sets the chosen template's font and page. */
     templates::PrintContext print;
@@ -66,6 +75,15 @@ public:
     bool linesChanged = false;
     std::optional<store::IINCRASE> lastReceiptHeader;
     std::optional<ReceiptLineDitto> lastReceiptLine;
+    std::optional<store::DDECRASE> lastSaleHeader;
+    std::optional<SaleLineDitto> lastSaleLine;
+
+    // ---- the sale entry options and modes, kept between documents for the run
+    bool saleWholesale = false;    ///< "продажа по опт. ценам"
+    bool saleByRemainders = false; ///< "ввод данных продаж по остаткам"
+    bool quickQuantity = false;    ///< "Кол-во" of the sale lines list
+    /** The text of "Фильтр по примечанию" (UTF-8), kept for the run. */
+    std::string noteSearchText;
 
     /** The GLO: values for list filters (GLO:date). */
     const runtime::expr::NamedValues& globals() const { return m_globals; }

@@ -5,6 +5,7 @@
 #include "documents/receipt_line_editor.h"
 #include "documents/ui/document_list.h"
 #include "documents/ui/document_template.h"
+#include "documents/ui/form_parts.h"
 #include "goods/ui/card_windows.h"
 #include "goods/ui/reference_windows.h"
 #include "goods/ui/stock_windows.h"
@@ -43,111 +44,6 @@ namespace cp = platform::cp1251;
 namespace {
 
 constexpr std::uint8_t kGoodsGroups = 4;
-
-QString qs(std::string_view cp1251) { return QString::fromStdString(cp::toUtf8(cp1251)); }
-
-QString captionOf(Request r)
-{
-    switch (r) {
-    case Request::Insert: return QStringLiteral("Добавление новых данных");
-    case Request::Delete: return QStringLiteral("Удаление данных");
-    default: return QStringLiteral("Редактирование данных");
-    }
-}
-
-QPushButton* makeButton(QWidget* parent, const char* text, const char* tip, const char* name)
-{
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setToolTip(QString::fromUtf8(tip));
-    b->setObjectName(QString::fromUtf8(name));
-    // Enter on a focused button presses it, as in every form.
-    b->setAutoDefault(true);
-    return b;
-}
-
-void tip(QPushButton* b, const char* text, const char* tipText)
-{
-    b->setText(QString::fromUtf8(text));
-    b->setToolTip(QString::fromUtf8(tipText));
-}
-
-/** The cursor into `entry`, its text selected, once the pick list has closed and the form is
- *  active again (activation would put the focus back where it was). */
-void focusAfterPick(QLineEdit* entry)
-{
-    entry->setFocus();
-    QTimer::singleShot(0, entry, [entry] {
-        entry->setFocus();
-        entry->selectAll();
-    });
-}
-
-/** The numeric keypad's "+" anywhere in a form presses one button. */
-class KeypadPlus : public QObject {
-public:
-    KeypadPlus(QWidget& form, QPushButton* target) : QObject(&form), m_target(target)
-    {
-        form.installEventFilter(this);
-        for (QWidget* w : form.findChildren<QWidget*>())
-            w->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(event);
-            if (k->key() == Qt::Key_Plus && (k->modifiers() & Qt::KeypadModifier) && m_target->isEnabled()) {
-                m_target->click();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QPushButton* m_target;
-};
-
-/** The client's name by PRI:NAME_IDX (Windows-1251), empty when there is none. The PRIVAT
- *  buffer is left alone. */
-std::string clientName(store::DataStore& store, std::int16_t id)
-{
-    if (id == 0)
-        return {};
-    auto& t = store.open<store::PRIVAT>();
-    store::PRIVAT r;
-    t.file().clearRecord(&r);
-    r.NAME_IDX = id;
-    if (t.file().get(store::PRIVAT::layout().keyIndex("KEY_NAME_IDX"), &r) != NoError)
-        return {};
-    return r.NAME.str();
-}
-
-/** The current client (the PRIVAT buffer) as it is in the file: looked up by its name. */
-std::optional<store::PRIVAT> currentClient(store::DataStore& store)
-{
-    auto& t = store.open<store::PRIVAT>();
-    if (t.rec().NAME.empty())
-        return std::nullopt;
-    store::PRIVAT r;
-    t.file().clearRecord(&r);
-    r.NAME = t.rec().NAME;
-    if (t.file().get(store::PRIVAT::layout().keyIndex("KEY_NAME"), &r) != NoError)
-        return std::nullopt;
-    return r;
-}
-
-/** Makes client `id` the current client (the PRIVAT buffer), as highlighting a document does. */
-void makeCurrentClient(store::DataStore& store, std::int16_t id)
-{
-    auto& t = store.open<store::PRIVAT>();
-    store::PRIVAT r;
-    t.file().clearRecord(&r);
-    r.NAME_IDX = id;
-    if (id != 0 && t.file().get(store::PRIVAT::layout().keyIndex("KEY_NAME_IDX"), &r) == NoError)
-        t.rec() = r;
-}
 
 // ---- the receipts list --------------------------------------------------------------------
 
@@ -312,11 +208,11 @@ Response openReceiptList(DocumentSession& s, QWidget* parent, Request request, s
                          followed->supplier = r->PRV_IDX;
                      });
 
-    tip(w.insertButton(), "&Добавить", "добавить новую");
-    tip(w.changeButton(), "&Изменить", "изменить выбранную");
-    tip(w.deleteButton(), "&Стереть", "стереть выбранную");
-    tip(w.closeButton(), "Закрыть", "закончить с поступлением товара");
-    tip(w.selectButton(), "&Выбрать", "");
+    setButtonText(w.insertButton(), "&Добавить", "добавить новую");
+    setButtonText(w.changeButton(), "&Изменить", "изменить выбранную");
+    setButtonText(w.deleteButton(), "&Стереть", "стереть выбранную");
+    setButtonText(w.closeButton(), "Закрыть", "закончить с поступлением товара");
+    setButtonText(w.selectButton(), "&Выбрать", "");
     DocumentTemplate tpl(s, "factin");
     addTemplateButtons(w, s, tpl, templateName);
 
@@ -396,8 +292,8 @@ Response runReceiptHeaderForm(DocumentSession& s, QWidget* parent, Request reque
     QPushButton* linesButton = makeButton(&f, "Список товара", "", "linesButton");
     f.addRow({}, linesButton);
     f.keys().addEntry(linesButton);
-    tip(f.okButton(), "&OK", "нажми для записи");
-    tip(f.cancelButton(), "&Отменить", "нажми , если не нужно записывать");
+    setButtonText(f.okButton(), "&OK", "нажми для записи");
+    setButtonText(f.cancelButton(), "&Отменить", "нажми , если не нужно записывать");
     if (s.storekeeper)
         f.setFieldEnabled("IIN:DATE", false);
 
@@ -566,10 +462,10 @@ ReceiptLinesTotals openReceiptLines(DocumentSession& s, QWidget* parent)
             quantity->setText(pictureText(tot->quantity.toReal(), "n-_10.2"));
         }
     });
-    tip(w.insertButton(), "&Добавить", "добавить товар в список");
-    tip(w.changeButton(), "&Изменить", "изменить запись");
-    tip(w.deleteButton(), "&Стереть", "удалить запись");
-    tip(w.closeButton(), "Закрыть", "закрыть список товара");
+    setButtonText(w.insertButton(), "&Добавить", "добавить товар в список");
+    setButtonText(w.changeButton(), "&Изменить", "изменить запись");
+    setButtonText(w.deleteButton(), "&Стереть", "удалить запись");
+    setButtonText(w.closeButton(), "Закрыть", "закрыть список товара");
     w.setForm([&s, &w, &lines, docId](Request r) {
         if (r != Request::Insert)
             return runReceiptLineForm(s, &w, r);
@@ -676,8 +572,8 @@ Response runReceiptLineForm(DocumentSession& s, QWidget* parent, Request request
         f.setRowHidden(vat, true);
     }
     f.addField("INC:SKLAD", QStringLiteral("Группа товара:"), "s25")->setObjectName(QStringLiteral("group"));
-    tip(f.okButton(), "&OK", "нажми для записи");
-    tip(f.cancelButton(), "&Отменить", "нажми , если не нужно записывать");
+    setButtonText(f.okButton(), "&OK", "нажми для записи");
+    setButtonText(f.cancelButton(), "&Отменить", "нажми , если не нужно записывать");
     for (QPushButton* b : {groupButton, cardButton, stockButton})
         b->setEnabled(editable);
 

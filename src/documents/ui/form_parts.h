@@ -1,0 +1,69 @@
+#pragma once
+
+// Small pieces the receipt and sale windows share: the caption by request, buttons with their
+// hints, the cursor after a pick list, the keypad "+" that opens the lines, and the client of a
+// document (its name, the current client of the PRIVAT buffer).
+
+#include "runtime/request.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace zolvar::store {
+class DataStore;
+struct PRIVAT;
+} // namespace zolvar::store
+
+namespace zolvar::documents::ui {
+
+/** A Windows-1251 text as a QString. */
+QString qs(std::string_view cp1251);
+
+/** "Добавление новых данных", "Редактирование данных" or "Удаление данных". */
+QString captionOf(runtime::Request r);
+
+/** A push button with its hint and object name; Enter on it presses it. */
+QPushButton* makeButton(QWidget* parent, const char* text, const char* tip, const char* name);
+
+/** Text and hint of an existing button. */
+void setButtonText(QPushButton* b, const char* text, const char* tipText);
+
+/** The cursor into `entry`, its text selected, once the pick list has closed and the form is
+ *  active again (activation would put the focus back where it was). */
+void focusAfterPick(QWidget* entry);
+
+/** The numeric keypad's "+" anywhere in `form` presses `target` (while it is enabled). */
+class KeypadPlus : public QObject {
+public:
+    KeypadPlus(QWidget& form, QPushButton* target);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPushButton* m_target;
+};
+
+/** The client's name by PRI:NAME_IDX (Windows-1251), empty when there is none. The PRIVAT
+ *  buffer is left alone. */
+std::string clientName(store::DataStore& store, std::int16_t id);
+
+/** The client of that name (PRI:KEY_NAME), nullopt when there is none. The buffer is left alone. */
+std::optional<store::PRIVAT> clientByName(store::DataStore& store, std::string_view cp1251Name);
+
+/** The current client (the PRIVAT buffer) as it is in the file: looked up by its name. */
+std::optional<store::PRIVAT> currentClient(store::DataStore& store);
+
+/** Makes client `id` the current client (the PRIVAT buffer), as highlighting a document does. */
+void makeCurrentClient(store::DataStore& store, std::int16_t id);
+
+} // namespace zolvar::documents::ui
