@@ -445,5 +445,63 @@ TEST_F(SaleWindowsTest, HeaderRefusesASaleWithoutBuyerAndTheDeleteOfOneWithLines
     EXPECT_FALSE(header(2)) << "the reserved number went back";
 }
 
+TEST_F(SaleWindowsTest, MarkedStockRowsComeOnceAsLinesAndTakeTheirQuantityInTheQuickWindow)
+{
+    post(R"({"kind":"receipt","IIN:PRV_IDX":2,"lines":[
+        {"INC:NAME":"Сыр","INC:PRICE":5,"INC:PRICE1":8,"INC:CALC":10},
+        {"INC:NAME":"Хлеб","INC:PRICE":2,"INC:PRICE1":3,"INC:CALC":5},
+        {"INC:NAME":"Масло","INC:PRICE":10,"INC:PRICE1":14,"INC:CALC":3}]})");
+    auto& stockTable = store->open<store::VINAP>();
+    store::VINAP r{};
+    stockTable.file().setBefore(-1);
+    while (stockTable.file().next(&r) == 0) {
+        if (r.NAME.utf8() == "Масло")
+            continue;
+        r.DATE = 1; // marked
+        ASSERT_EQ(stockTable.file().put(&r), 0);
+    }
+    post(R"({"kind":"sale","lines":[]})");
+    auto& headers = store->open<store::DDECRASE>();
+    headers.rec().DOCID = 1;
+    ASSERT_EQ(headers.file().get(store::DDECRASE::layout().keyIndex("KEY_DOCID"), headers.buffer()), 0);
+
+    onModal("SaleLines", [&](QWidget* l) {
+        auto* lines = static_cast<ListWindow*>(l);
+        activate(l);
+        auto* addMarked = l->findChild<QPushButton*>(QStringLiteral("addMarked"));
+        auto* quick = l->findChild<QCheckBox*>(QStringLiteral("quickQuantity"));
+        EXPECT_FALSE(quick->isChecked());
+        addMarked->setFocus();
+        QTest::keyClick(addMarked, Qt::Key_Space);
+        EXPECT_EQ(lines->model()->rowCount(), 2);
+        EXPECT_TRUE(quick->isChecked());
+        QTest::keyClick(addMarked, Qt::Key_Space); // the marks are gone: nothing more
+        EXPECT_EQ(lines->model()->rowCount(), 2);
+
+        // Cheese, first by name: 4 in the quick window.
+        onModal("QuickQuantity", [&](QWidget* q) {
+            activate(q);
+            EXPECT_EQ(entry(q, "DEC:NAME")->text().trimmed(), QStringLiteral("Сыр"));
+            auto* calc = entry(q, "DEC:CALC");
+            EXPECT_EQ(q->focusWidget(), calc);
+            calc->selectAll();
+            typeKeys(calc, QStringLiteral("4"));
+            enterThrough(q);
+        });
+        lines->view()->setFocus();
+        QTest::keyClick(lines->view(), Qt::Key_Home);
+        QTest::keyClick(lines->view(), Qt::Key_Return);
+        EXPECT_EQ(label(l, "totalSum"), QStringLiteral("32.00"));
+        lines->closeButton()->click();
+    });
+    const SaleLinesTotals tot = openSaleLines(*session, nullptr);
+    EXPECT_EQ(tot.count, 2);
+    EXPECT_EQ(tot.sum, runtime::Amount::fromReal(32));
+    EXPECT_EQ(stock(), (std::map<std::string, double>{{"Масло", 3}, {"Сыр", 6}, {"Хлеб", 5}}));
+    stockTable.file().setBefore(-1);
+    while (stockTable.file().next(&r) == 0)
+        EXPECT_EQ(r.DATE, 0) << r.NAME.utf8();
+}
+
 } // namespace
 } // namespace zolvar::documents::ui::test

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "store/data_store.h"
+#include "widgets/list_window.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -31,6 +32,16 @@ QPushButton* makeButton(QWidget* parent, const char* text, const char* tip, cons
     b->setObjectName(QString::fromUtf8(name));
     // Enter on a focused button presses it, as in every form.
     b->setAutoDefault(true);
+    return b;
+}
+
+QPushButton* addListButton(widgets::ListWindow& list, const char* text, const char* tipText, const char* name)
+{
+    auto* b = new QPushButton(QString::fromUtf8(text), &list);
+    b->setToolTip(QString::fromUtf8(tipText));
+    b->setObjectName(QString::fromUtf8(name));
+    b->setAutoDefault(false);
+    list.addButton(b);
     return b;
 }
 

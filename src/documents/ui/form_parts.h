@@ -23,6 +23,10 @@ class DataStore;
 struct PRIVAT;
 } // namespace zolvar::store
 
+namespace zolvar::widgets {
+class ListWindow;
+}
+
 namespace zolvar::documents::ui {
 
 /** A Windows-1251 text as a QString. */
@@ -33,6 +37,9 @@ QString captionOf(runtime::Request r);
 
 /** A push button with its hint and object name; Enter on it presses it. */
 QPushButton* makeButton(QWidget* parent, const char* text, const char* tip, const char* name);
+
+/** A further button under a list, among its own (Enter does not press it: Enter is the list's). */
+QPushButton* addListButton(widgets::ListWindow& list, const char* text, const char* tip, const char* name);
 
 /** Text and hint of an existing button. */
 void setButtonText(QPushButton* b, const char* text, const char* tipText);
