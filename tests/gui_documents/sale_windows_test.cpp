@@ -445,7 +445,7 @@ TEST_F(SaleWindowsTest, HeaderRefusesASaleWithoutBuyerAndTheDeleteOfOneWithLines
     EXPECT_FALSE(header(2)) << "the reserved number went back";
 }
 
-TEST_F(SaleWindowsTest, MarkedStockRowsComeOnceAsLinesAndTakeTheirQuantityInTheQuickWindow)
+TEST_F(SaleWindowsTest, MarkedStockRowsComeOnceAsLinesAndTheAnonymousBuyerPaysInFull)
 {
     post(R"({"kind":"receipt","IIN:PRV_IDX":2,"lines":[
         {"INC:NAME":"Сыр","INC:PRICE":5,"INC:PRICE1":8,"INC:CALC":10},
@@ -460,43 +460,56 @@ TEST_F(SaleWindowsTest, MarkedStockRowsComeOnceAsLinesAndTakeTheirQuantityInTheQ
         r.DATE = 1; // marked
         ASSERT_EQ(stockTable.file().put(&r), 0);
     }
-    post(R"({"kind":"sale","lines":[]})");
-    auto& headers = store->open<store::DDECRASE>();
-    headers.rec().DOCID = 1;
-    ASSERT_EQ(headers.file().get(store::DDECRASE::layout().keyIndex("KEY_DOCID"), headers.buffer()), 0);
 
-    onModal("SaleLines", [&](QWidget* l) {
-        auto* lines = static_cast<ListWindow*>(l);
-        activate(l);
-        auto* addMarked = l->findChild<QPushButton*>(QStringLiteral("addMarked"));
-        auto* quick = l->findChild<QCheckBox*>(QStringLiteral("quickQuantity"));
-        EXPECT_FALSE(quick->isChecked());
-        addMarked->setFocus();
-        QTest::keyClick(addMarked, Qt::Key_Space);
-        EXPECT_EQ(lines->model()->rowCount(), 2);
-        EXPECT_TRUE(quick->isChecked());
-        QTest::keyClick(addMarked, Qt::Key_Space); // the marks are gone: nothing more
-        EXPECT_EQ(lines->model()->rowCount(), 2);
+    onModal("SaleHeaderForm", [&](QWidget* f) {
+        activate(f);
+        EXPECT_EQ(f->findChild<QLineEdit*>(QStringLiteral("buyer"))->text(), QStringLiteral("ПРОЧИЕ"));
+        onModal("SaleLines", [&](QWidget* l) {
+            auto* lines = static_cast<ListWindow*>(l);
+            activate(l);
+            auto* addMarked = l->findChild<QPushButton*>(QStringLiteral("addMarked"));
+            auto* quick = l->findChild<QCheckBox*>(QStringLiteral("quickQuantity"));
+            EXPECT_FALSE(quick->isChecked());
+            addMarked->setFocus();
+            QTest::keyClick(addMarked, Qt::Key_Space);
+            EXPECT_EQ(lines->model()->rowCount(), 2);
+            EXPECT_TRUE(quick->isChecked());
+            QTest::keyClick(addMarked, Qt::Key_Space); // the marks are gone: nothing more
+            EXPECT_EQ(lines->model()->rowCount(), 2);
 
-        // Cheese, first by name: 4 in the quick window.
-        onModal("QuickQuantity", [&](QWidget* q) {
-            activate(q);
-            EXPECT_EQ(entry(q, "DEC:NAME")->text().trimmed(), QStringLiteral("Сыр"));
-            auto* calc = entry(q, "DEC:CALC");
-            EXPECT_EQ(q->focusWidget(), calc);
-            calc->selectAll();
-            typeKeys(calc, QStringLiteral("4"));
-            enterThrough(q);
+            // Cheese, first by name: 4 in the quick window.
+            onModal("QuickQuantity", [&](QWidget* q) {
+                activate(q);
+                EXPECT_EQ(entry(q, "DEC:NAME")->text().trimmed(), QStringLiteral("Сыр"));
+                auto* calc = entry(q, "DEC:CALC");
+                EXPECT_EQ(q->focusWidget(), calc);
+                calc->selectAll();
+                typeKeys(calc, QStringLiteral("4"));
+                enterThrough(q);
+            });
+            lines->view()->setFocus();
+            QTest::keyClick(lines->view(), Qt::Key_Home);
+            QTest::keyClick(lines->view(), Qt::Key_Return);
+            EXPECT_EQ(label(l, "totalSum"), QStringLiteral("32.00"));
+            lines->closeButton()->click();
         });
-        lines->view()->setFocus();
-        QTest::keyClick(lines->view(), Qt::Key_Home);
-        QTest::keyClick(lines->view(), Qt::Key_Return);
-        EXPECT_EQ(label(l, "totalSum"), QStringLiteral("32.00"));
-        lines->closeButton()->click();
+        f->findChild<QPushButton*>(QStringLiteral("linesButton"))->click();
+        auto* paid = entry(f, "DDE:SUMMA1");
+        EXPECT_EQ(paid->text().trimmed(), QStringLiteral("32.00"));
+        // Whatever is typed, "ПРОЧИЕ" pays the amount due.
+        paid->setFocus();
+        paid->selectAll();
+        typeKeys(paid, QStringLiteral("10"));
+        QTest::keyClick(paid, Qt::Key_Return);
+        static_cast<FormWindow*>(f)->okButton()->click();
+        closeIfOpen(f);
     });
-    const SaleLinesTotals tot = openSaleLines(*session, nullptr);
-    EXPECT_EQ(tot.count, 2);
-    EXPECT_EQ(tot.sum, runtime::Amount::fromReal(32));
+    EXPECT_EQ(runSaleHeaderForm(*session, nullptr, Request::Insert), Response::Completed);
+    const auto h = header(1);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->PRV_IDX, 1);
+    EXPECT_EQ(h->SUMMA, 32);
+    EXPECT_EQ(h->SUMMA1, 32);
     EXPECT_EQ(stock(), (std::map<std::string, double>{{"Масло", 3}, {"Сыр", 6}, {"Хлеб", 5}}));
     stockTable.file().setBefore(-1);
     while (stockTable.file().next(&r) == 0)
