@@ -516,5 +516,40 @@ TEST_F(SaleWindowsTest, MarkedStockRowsComeOnceAsLinesAndTheAnonymousBuyerPaysIn
         EXPECT_EQ(r.DATE, 0) << r.NAME.utf8();
 }
 
+TEST_F(SaleWindowsTest, StorekeeperAndMonthDocumentPreferenceShapeTheListAndSelectGivesTheSale)
+{
+    const std::int32_t end = runtime::makeDate(2026, 3, 15);
+    post(R"({"kind":"sale","DDE:DATE":)" + std::to_string(end) + R"(,"lines":[]})");
+    const struct {
+        bool storekeeper, monthDocuments;
+        int tabs;
+    } cases[] = {{false, false, 5}, {false, true, 5}, {true, true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.storekeeper << c.monthDocuments);
+        session->workDate = kWorkDate;
+        session->storekeeper = c.storekeeper;
+        session->monthDocuments = c.monthDocuments;
+        session->periodEnd = end;
+        onModal("SaleList", [&](QWidget* w) {
+            auto* list = static_cast<ListWindow*>(w);
+            activate(list);
+            EXPECT_EQ(list->tabBar()->count(), c.tabs);
+            EXPECT_EQ(list->findChild<QPushButton*>(QStringLiteral("editor"))->isVisibleTo(list), !c.storekeeper);
+            EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("period"))->isVisibleTo(list), !c.storekeeper);
+            EXPECT_EQ(list->findChild<QCheckBox*>(QStringLiteral("monthDocument"))->isVisibleTo(list), c.monthDocuments);
+            if (!c.storekeeper)
+                list->setCurrentTab(1); // "Все"
+            EXPECT_EQ(list->model()->rowCount(), 1) << "a storekeeper's list opens on the period end";
+            QTest::keyClick(list->view(), Qt::Key_Return);
+            closeIfOpen(w);
+        });
+        std::optional<store::DDECRASE> chosen;
+        EXPECT_EQ(openSaleList(*session, nullptr, Request::Select, &chosen), Response::Completed);
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->DOCID, 1);
+        EXPECT_EQ(session->workDate, c.storekeeper ? end : kWorkDate);
+    }
+}
+
 } // namespace
 } // namespace zolvar::documents::ui::test
