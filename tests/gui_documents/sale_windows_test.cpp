@@ -274,6 +274,8 @@ TEST_F(SaleWindowsTest, TypicalSaleByKeyboardFromTheMenuToThePrintedInvoice)
             });
             QTest::keyClick(linesButton, Qt::Key_Return);
             EXPECT_EQ(entry(f, "DDE:SUMMA")->text().trimmed(), QStringLiteral("292.00"));
+            EXPECT_TRUE(f->findChild<QCheckBox*>(QStringLiteral("byRemainders"))->isChecked())
+                << "one option for the header and the line forms";
             EXPECT_FALSE(form->cancelButton()->isEnabled());
 
             // 10 % off: the lines list comes again with the new total.

@@ -147,6 +147,9 @@ Response runSaleHeaderForm(DocumentSession& s, QWidget* parent, Request request)
         t.rec().SUMMA = tot.sum.toReal();
         if (isAnonymousBuyer(s.store, t.rec().PRV_IDX))
             t.rec().SUMMA1 = t.rec().SUMMA; // an anonymous buyer always pays in full
+        // The line form shows the same two options and may have changed them.
+        wholesale->setChecked(s.saleWholesale);
+        byRemainders->setChecked(s.saleByRemainders);
         f.loadFields();
     };
     QObject::connect(linesButton, &QPushButton::clicked, &f, openLines);
