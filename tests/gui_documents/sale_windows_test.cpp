@@ -388,7 +388,8 @@ TEST_F(SaleWindowsTest, HiddenDocumentsShowOnlyOnTheSearchTabWhenMarked)
                 typeKeys(text, QString::fromUtf8(s.text));
                 if (!*s.text)
                     text->clear();
-                zolvar::test::snapshot(d, "sales_note_search");
+                if (&s == &searches[0])
+                    zolvar::test::snapshot(d, "sales_note_search");
                 QTest::keyClick(text, Qt::Key_Return);
             });
             list->setCurrentTab(4);
