@@ -74,7 +74,7 @@ public:
     const std::optional<store::DECRASE>& opened() const { return m_opened; }
 
     /** What the stock row holds apart from this line: its quantity, plus the line's opened
-     *  quantity when the line was opened on that same row (it has been issued already). */
+     *  quantity when the line was opened on that same row (it has left the row already). */
     double available() const;
 
     double packSize = 0;      ///< pieces per package, 0.00 to 300.00

@@ -1,6 +1,6 @@
 // The sale line form's rules without the window: what a stock row chosen copies under the
 // wholesale option, places and pieces or the quantity to leave in stock, the papers quantity,
-// and the save that issues the stock.
+// and the save that takes the goods out of the stock.
 
 #include "documents/sale_line_editor.h"
 #include "runtime/date.h"

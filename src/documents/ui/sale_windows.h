@@ -58,11 +58,11 @@ std::optional<SaleLinesTotals> saleLinesTotals(store::DataStore& store, std::int
 SaleLinesTotals openSaleLines(DocumentSession& session, QWidget* parent);
 
 /** The line form "Продажа - товар" over the DECRASE buffer; every save, change and delete posts
- *  the stock issue with the line. */
+ *  the stock movement with the line. */
 Response runSaleLineForm(DocumentSession& session, QWidget* parent, Request request);
 
 /** The quick-quantity window over the line in the DECRASE buffer (its current record): the
- *  name and "Кол-во"; OK posts the change with its stock issue. */
+ *  name and "Кол-во"; OK posts the change with its stock movement. */
 Response runQuickQuantity(DocumentSession& session, QWidget* parent);
 
 } // namespace zolvar::documents::ui
