@@ -389,7 +389,9 @@ int PgTable::damaged(std::int64_t id, Error& err)
 int PgTable::create(const ServerLocation& at, std::string_view ownerPassword, Error& err)
 {
     err.clear();
-    auto c = pg::Connection::shared(at.uri, ownerPassword, err);
+    // A session of its own: the table is made and committed whatever transaction the thread's
+    // shared session is in.
+    auto c = pg::Connection::open(at.uri, ownerPassword, err);
     if (!c)
         return err.code;
     const std::string schemaName = quoteIdent(at.schema);
@@ -463,8 +465,6 @@ int PgTable::create(const ServerLocation& at, std::string_view ownerPassword, Er
            "i.indexrelid WHERE i.indrelid = " +
            quoteLiteral(table) + "::regclass AND NOT i.indisprimary ON CONFLICT (tbl, name) DO UPDATE SET value = "
                                  "excluded.value;";
-    if (c->depth > 0)
-        return failWith(err, AccessDenied, "a table cannot be made inside an open transaction");
     Error e;
     int rc = c->begin(e);
     if (rc == NoError)
