@@ -242,10 +242,17 @@ std::vector<std::string> Connection::plans()
     std::vector<std::string> out;
     if (broken())
         return out;
+    // The generic plan, the one a prepared statement settles on: the parameters stay unknown.
+    Result(PQexec(m_conn, "SET plan_cache_mode = force_generic_plan"));
     for (const auto& [sql, name] : m_prepared) {
-        // A generic plan, the one a prepared statement settles on: parameters stay unknown.
         std::string text = sql + " =>";
-        Result r(PQexec(m_conn, ("EXPLAIN (GENERIC_PLAN) " + sql).c_str()));
+        Result d(PQdescribePrepared(m_conn, name.c_str()));
+        std::string args;
+        for (int i = 0; d.ok() && i < PQnparams(d.get()); ++i)
+            args += i ? ", NULL" : "(NULL";
+        if (!args.empty())
+            args += ")";
+        Result r(PQexec(m_conn, ("EXPLAIN EXECUTE " + name + args).c_str()));
         if (!r.ok()) {
             text += " | " + trimmed(PQresultErrorMessage(r.get()));
         } else {
@@ -254,6 +261,7 @@ std::vector<std::string> Connection::plans()
         }
         out.push_back(std::move(text));
     }
+    Result(PQexec(m_conn, "RESET plan_cache_mode"));
     return out;
 }
 
