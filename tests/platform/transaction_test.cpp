@@ -152,6 +152,9 @@ TEST_P(TwoFiles, AFailedWriteKeepsTheTransactionFromCommitting)
     auto l = line(1, "x");
     ASSERT_EQ(lines.add(&l), isam::NoError);
     EXPECT_EQ(headers.add(&h), isam::DuplicateKey);
+    EXPECT_EQ(headers.lastError().keyName, "IIN:KEY_DOCID");
+    // The files can still be read (to tell the user what went wrong) before the rollback.
+    EXPECT_EQ(headers.records(), 1);
     EXPECT_EQ(txn.commit(), isam::DuplicateKey);
     EXPECT_EQ(lineCount(), 0);
 }

@@ -175,6 +175,13 @@ void Access::writeFailed(IsamFile& f, const Error& e)
     Error& failure = g->levels.back().failure;
     if (failure.code == NoError)
         failure = e.code == NoError ? Error{FileSystemError, "write failed", 0, {}} : e;
+    // The server refuses every further statement of a transaction after a failed one; the
+    // level will not commit anyway, so it goes back to its start and reads go on working.
+    if (g->pg && g->pg->depth > 0) {
+        Error ignored;
+        g->pg->exec("ROLLBACK TO zolvar_sp" + std::to_string(g->levels.size() - 1), ignored);
+        g->restore(g->levels.back());
+    }
 }
 
 void Access::leaveOnClose(IsamFile& f)
@@ -321,7 +328,7 @@ void Transaction::begin(std::span<IsamFile* const> requested)
             rc = server->begin(m_error, "ISOLATION LEVEL READ COMMITTED");
         }
         if (rc == NoError)
-            rc = server->exec("LOCK TABLE " + tables + " IN SHARE ROW EXCLUSIVE MODE", m_error);
+            rc = server->exec("LOCK TABLE " + tables + " IN SHARE ROW EXCLUSIVE MODE; SAVEPOINT zolvar_sp0", m_error);
         if (rc != NoError) {
             m_status = rc;
             if (g->pgNested) {
