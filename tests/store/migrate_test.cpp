@@ -133,6 +133,11 @@ TEST_F(Migrate, RoundTripKeepsEveryRecordAndRefusesToOverwrite)
     r = admin(work, "--year 2026 check --stock");
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find(" 0 differ"), std::string::npos) << r.out;
+    for (const char* command : {"--year 2026 check", "--year 2025 reindex", "--year 2025 check --stock"}) {
+        r = admin(work, command);
+        EXPECT_EQ(r.exitCode, 0) << command << "\n" << r.out << r.err;
+    }
+    EXPECT_EQ(dumps(work), before);
 
     // Back again: the table files there are not overwritten unless asked, and kept when asked.
     r = admin(work, "migrate --from " + shellQuoted(db.uri()));
@@ -207,6 +212,15 @@ TEST_F(Migrate, KilledBeforeTheSwitchLeavesTheLiveDataAsTheyWere)
     EXPECT_NE(r.err.find("removing an unfinished copy of DATA20"), std::string::npos) << r.err;
     EXPECT_EQ(dumps(second), replacement);
     EXPECT_EQ(dumps(first), replacement) << "both working directories now name the same server data";
+
+    // Work goes on there: a posting and a load, and the stock still agrees with the documents.
+    const std::string receipt = R"({"kind":"receipt","IIN:PRV_IDX":2,"lines":[{"INC:NAME":"Чай 1","INC:PRICE":1.25,)"
+                                R"("INC:PRICE1":2.5,"INC:CALC":4}]})";
+    EXPECT_EQ(admin(first, "--year 2026 post", receipt + "\n").exitCode, 0);
+    EXPECT_EQ(admin(first, "--year 2026 load PRIVAT", "{\"PRI:NAME_IDX\":3,\"PRI:NAME\":\"ИП Чаев\"}\n").exitCode, 0);
+    const AdminRun stock = admin(first, "--year 2026 check --stock");
+    EXPECT_EQ(stock.exitCode, 0) << stock.out << stock.err;
+    EXPECT_NE(stock.out.find(" 0 differ"), std::string::npos) << stock.out;
 }
 
 } // namespace
