@@ -31,8 +31,10 @@ bool isSchemaName(std::string_view name)
 
 ServerSchemas::ServerSchemas(const std::string& uri, const std::string& password)
 {
-    const char* keys[] = {"dbname", password.empty() ? nullptr : "password", nullptr};
-    const char* values[] = {uri.c_str(), password.empty() ? nullptr : password.c_str(), nullptr};
+    // The password goes before the URI: a password the URI carries itself overrides it, as
+    // the driver's connections have it.
+    const char* keys[] = {"password", "dbname", nullptr};
+    const char* values[] = {password.c_str(), uri.c_str(), nullptr};
     PGconn* c = PQconnectdbParams(keys, values, 1);
     if (PQstatus(c) != CONNECTION_OK) {
         m_error = c ? PQerrorMessage(c) : "out of memory";
