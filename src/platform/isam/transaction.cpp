@@ -324,11 +324,13 @@ void Transaction::begin(std::span<IsamFile* const> requested)
             rc = server->exec("SAVEPOINT zolvar_g" + std::to_string(server->depth), m_error);
             if (rc == NoError)
                 ++server->depth;
+            if (rc == NoError)
+                rc = server->exec("LOCK TABLE " + tables + " IN SHARE ROW EXCLUSIVE MODE; SAVEPOINT zolvar_sp0", m_error);
         } else {
-            rc = server->begin(m_error, "ISOLATION LEVEL READ COMMITTED");
+            // One round trip: begin, lock, and the level's savepoint.
+            rc = server->begin(m_error, "ISOLATION LEVEL READ COMMITTED; LOCK TABLE " + tables +
+                                            " IN SHARE ROW EXCLUSIVE MODE; SAVEPOINT zolvar_sp0");
         }
-        if (rc == NoError)
-            rc = server->exec("LOCK TABLE " + tables + " IN SHARE ROW EXCLUSIVE MODE; SAVEPOINT zolvar_sp0", m_error);
         if (rc != NoError) {
             m_status = rc;
             if (g->pgNested) {
