@@ -6,6 +6,7 @@
 #include "platform/isam/collation.h"
 #include "platform/isam/isam_file.h"
 #include "platform/isam/location.h"
+#include "platform/isam/transaction.h"
 #include "store/catalogue.h"
 #include "support/server_database.h"
 
@@ -307,4 +308,43 @@ TEST(ServerEngine, ARecordChangedBehindTheDriverIsCaughtAndSetAsideByBuild)
     ASSERT_EQ(f.open(at, isam::ReadWriteShared, ""), isam::NoError);
     EXPECT_EQ(f.records(), 2);
     EXPECT_EQ(loc.server()->sql("SELECT \"NAME\" FROM data.vinap_damaged"), "b");
+}
+
+// A snapshot reads the table as it was at its start while another station commits a load (on
+// the server the load does not wait for it); the snapshot's own handle may not write.
+TEST(ServerEngine, ASnapshotKeepsItsViewWhileAnotherStationCommits)
+{
+    test::TableLocation loc(test::Engine::Server);
+    ZOLVAR_REQUIRE_ENGINE(loc);
+    const std::string at = loc.file("VINAP.DAT");
+    IsamFile reader(store::VINAP::layout());
+    ASSERT_EQ(reader.create(at, ""), isam::NoError);
+    ASSERT_EQ(reader.open(at, isam::ReadWriteShared, ""), isam::NoError);
+    auto fill = [&](IsamFile& f, int from, int n) {
+        isam::Transaction txn{&f};
+        for (int i = from; i < from + n; ++i) {
+            store::VINAP r;
+            r.NAME.setUtf8((i % 2 ? "Яя " : "0 ") + std::to_string(i));
+            ASSERT_EQ(f.add(&r), isam::NoError);
+        }
+        ASSERT_EQ(txn.commit(), isam::NoError);
+    };
+    fill(reader, 0, 200);
+    ASSERT_EQ(reader.beginSnapshot(), isam::NoError);
+    store::VINAP r;
+    reader.setBefore(store::VINAP::layout().keyIndex("KEY_NAME"));
+    ASSERT_EQ(reader.next(&r), isam::NoError);
+    std::thread([&] {
+        IsamFile writer(store::VINAP::layout());
+        ASSERT_EQ(writer.open(at, isam::ReadWriteShared, ""), isam::NoError);
+        fill(writer, 1000, 100);
+    }).join();
+    EXPECT_EQ(reader.add(&r), isam::AccessDenied);
+    EXPECT_EQ(reader.records(), 200);
+    int seen = 1;
+    while (reader.next(&r) == isam::NoError)
+        ++seen;
+    EXPECT_EQ(seen, 200);
+    reader.endSnapshot();
+    EXPECT_EQ(reader.records(), 300);
 }
