@@ -6,6 +6,7 @@
 #include "platform/isam/collation.h"
 #include "platform/isam/isam_file.h"
 #include "platform/isam/location.h"
+#include "platform/isam/record_sum.h"
 #include "platform/isam/transaction.h"
 #include "store/catalogue.h"
 #include "support/server_database.h"
@@ -347,4 +348,43 @@ TEST(ServerEngine, ASnapshotKeepsItsViewWhileAnotherStationCommits)
     EXPECT_EQ(seen, 200);
     reader.endSnapshot();
     EXPECT_EQ(reader.records(), 300);
+}
+
+// Text another tool stored that a record buffer cannot hold (outside Windows-1251) stays as it
+// is when the program updates another field of the record, and the record still matches its
+// checksum.
+TEST(ServerEngine, AnUpdateKeepsStoredTextTheRecordImageCannotHold)
+{
+    test::TableLocation loc(test::Engine::Server);
+    ZOLVAR_REQUIRE_ENGINE(loc);
+    const std::string at = loc.file("VINAP.DAT");
+    IsamFile f(store::VINAP::layout());
+    ASSERT_EQ(f.create(at, ""), isam::NoError);
+    ASSERT_EQ(f.open(at, isam::ReadWriteShared, ""), isam::NoError);
+    store::VINAP r;
+    r.NAME.setUtf8("чай");
+    ASSERT_EQ(f.add(&r), isam::NoError);
+    // The record as another tool rewrites it: UNIT "中", with a sound checksum.
+    const std::string unit = "中";
+    const std::string name = "чай";
+    std::vector<isam::SumValue> v{{SQLITE_INTEGER, 1, 0, {}}, {SQLITE_INTEGER, 1, 0, {}}, {SQLITE_INTEGER, 0, 0, {}},
+                                  {SQLITE_TEXT, 0, 0, ""}};
+    v.push_back({SQLITE_INTEGER, 0, 0, {}});
+    for (int i = 0; i < 6; ++i)
+        v.push_back({SQLITE_FLOAT, 0, 0, {}});
+    v.push_back({SQLITE_INTEGER, 0, 0, {}});
+    v.push_back({SQLITE_TEXT, 0, 0, unit});
+    v.push_back({SQLITE_TEXT, 0, 0, ""});
+    v.push_back({SQLITE_TEXT, 0, 0, name});
+    ASSERT_EQ(loc.server()->sql("UPDATE data.vinap SET \"UNIT\" = '中', _sum = " + std::to_string(isam::recordSum(v)) +
+                                " WHERE _id = 1"),
+              "");
+    store::VINAP got;
+    got.NAME.setUtf8("чай");
+    ASSERT_EQ(f.get(store::VINAP::layout().keyIndex("KEY_NAME"), &got), isam::NoError);
+    got.PRICE = 12.5;
+    ASSERT_EQ(f.put(&got), isam::NoError);
+    EXPECT_EQ(loc.server()->sql("SELECT \"UNIT\" || '/' || \"PRICE\" FROM data.vinap"), "中/12.5");
+    EXPECT_EQ(f.reget(&got), isam::NoError);
+    EXPECT_TRUE(f.check().empty());
 }
