@@ -388,3 +388,35 @@ TEST(ServerEngine, AnUpdateKeepsStoredTextTheRecordImageCannotHold)
     EXPECT_EQ(f.reget(&got), isam::NoError);
     EXPECT_TRUE(f.check().empty());
 }
+
+// A streamed pass whose session the server ends loses its open batch: the writes that follow
+// say so instead of going on as if the batch were there, and then the pass goes on.
+TEST(ServerEngine, AStreamedPassThatLosesItsSessionSaysSoAndGoesOn)
+{
+    test::TableLocation loc(test::Engine::Server);
+    ZOLVAR_REQUIRE_ENGINE(loc);
+    const std::string at = loc.file("VINAP.DAT");
+    IsamFile f(store::VINAP::layout());
+    ASSERT_EQ(f.create(at, ""), isam::NoError);
+    ASSERT_EQ(f.open(at, isam::ReadWriteShared, ""), isam::NoError);
+    ASSERT_EQ(f.stream(), isam::NoError);
+    store::VINAP r;
+    for (int i = 0; i < 10; ++i) {
+        r.NUMBER = i;
+        ASSERT_EQ(f.add(&r), isam::NoError);
+    }
+    // The pass's own session is the one opened last.
+    const std::string pid = loc.server()->sql("SELECT pid FROM pg_stat_activity WHERE application_name = 'zolvar' AND "
+                                              "datname = current_database() ORDER BY backend_start DESC LIMIT 1");
+    ASSERT_FALSE(pid.empty());
+    loc.server()->sql("SELECT pg_terminate_backend(" + pid + ")");
+    while (loc.server()->sql("SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid) != "0")
+        std::this_thread::yield();
+    std::vector<int> results;
+    for (int i = 0; i < 5; ++i)
+        results.push_back(f.add(&r));
+    EXPECT_EQ(results, (std::vector<int>{isam::FileSystemError, isam::FileSystemError, isam::NoError, isam::NoError,
+                                         isam::NoError}));
+    ASSERT_EQ(f.flush(), isam::NoError);
+    EXPECT_EQ(f.records(), 3);
+}

@@ -261,6 +261,45 @@ TEST_P(TwoFiles, FindOrInsertOfOneStockRowByTwoWritersMakesOneRow)
         EXPECT_EQ(row.CALC, 2) << row.NAME.utf8();
 }
 
+// Half a transaction would be missing: one whose files closed on the way refuses to commit and
+// writes nothing, however many of its files are gone.
+TEST_P(TwoFiles, ATransactionWhoseFilesClosedRefusesToCommit)
+{
+    {
+        Transaction txn{&lines, &stock};
+        ASSERT_EQ(txn.status(), isam::NoError);
+        auto l = line(1, "x");
+        ASSERT_EQ(lines.add(&l), isam::NoError);
+        lines.close();
+        EXPECT_EQ(txn.commit(), isam::FileNotOpen);
+    }
+    {
+        Transaction txn{&stock};
+        auto s = stockRow("y", 1);
+        ASSERT_EQ(stock.add(&s), isam::NoError);
+        stock.close();
+        // the destructor rolls back after its last file has gone
+    }
+    EXPECT_EQ(lineCount(), 0);
+    EXPECT_EQ(stockCount(), 0);
+}
+
+TEST_P(TwoFiles, AWriteToAFileOutsideTheTransactionIsItsOwnCommit)
+{
+    {
+        Transaction txn{&lines};
+        ASSERT_EQ(txn.status(), isam::NoError);
+        auto l = line(1, "x");
+        ASSERT_EQ(lines.add(&l), isam::NoError);
+        auto s = stockRow("own", 1);
+        ASSERT_EQ(stock.add(&s), isam::NoError);
+        EXPECT_EQ(stockCount(), 1); // committed at once
+        // the transaction rolls back
+    }
+    EXPECT_EQ(lineCount(), 0);
+    EXPECT_EQ(stockCount(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engine, TwoFiles, ::testing::Values(test::Engine::Sqlite, test::Engine::Server), test::engineName);
 
 // A commit cannot span SQLite and the server: such a transaction is refused before it writes.

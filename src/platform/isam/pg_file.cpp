@@ -149,6 +149,24 @@ pg::Connection& PgTable::conn() const
     return m_private ? *m_private : *m_shared;
 }
 
+// A write of a table that takes no part in the transaction open on the thread's session is its
+// own commit, as on table files: it goes through a session of its own instead of joining that
+// transaction (and being undone by its rollback).
+pg::Connection& PgTable::writeConn(Error& err)
+{
+    if (m_private || group || m_shared->depth == 0)
+        return conn();
+    if (!m_side) {
+        Error e;
+        m_side = pg::Connection::open(m_at.uri, m_password, e);
+        if (!m_side) {
+            err = e;
+            return conn(); // the write then fails there with the transaction's refusal, not silently
+        }
+    }
+    return *m_side;
+}
+
 void PgTable::quickScan(bool on)
 {
     m_quickScan = on;
@@ -660,6 +678,7 @@ void PgTable::close()
     }
     m_streaming = false;
     m_snapshot = false;
+    m_side.reset();
     m_shared->unlockTable(m_lockKey, m_exclusive);
     m_shared.reset();
     m_curId = 0;
@@ -910,8 +929,16 @@ int PgTable::checkWritable(Error& err)
         Access::writeFailed(m_self, err);
         return err.code;
     }
-    if (m_streaming && !group && m_private && m_private->depth == 0)
+    if (m_streaming && !group && m_private && m_private->depth == 0) {
+        // The session of the pass was lost with its open batch: say so, once, rather than
+        // go on as if those writes were there.
+        if (m_streamWrites > 0) {
+            m_streamWrites = 0;
+            return failWith(err, FileSystemError,
+                            "the connection to the server was lost; the writes of the open batch were rolled back");
+        }
         return m_private->begin(err);
+    }
     return NoError;
 }
 
@@ -948,7 +975,7 @@ int PgTable::add(const void* rec, Error& err)
     // The checksum covers the id, so the id is taken from the sequence first (never reused,
     // even when the insert fails or rolls back).
     int rc = NoError;
-    pg::Result id = conn().run("SELECT nextval(" + quoteLiteral(m_schema + "." + quoteIdent(m_at.table + "__id_seq")) + ")",
+    pg::Result id = writeConn(err).run("SELECT nextval(" + quoteLiteral(m_schema + "." + quoteIdent(m_at.table + "__id_seq")) + ")",
                                nullptr, err, rc);
     if (rc != NoError)
         return writeFailed(err);
@@ -969,7 +996,7 @@ int PgTable::add(const void* rec, Error& err)
     for (std::size_t i = 2; i <= params.values.size(); ++i)
         sql += ", $" + std::to_string(i);
     sql += ")";
-    conn().run(sql, &params, err, rc);
+    writeConn(err).run(sql, &params, err, rc);
     if (rc != NoError)
         return writeFailed(err);
     m_curId = newId;
@@ -1002,7 +1029,7 @@ int PgTable::put(const void* rec, Error& err)
     params.integer(m_curId);
     params.integer(m_curVer);
     int rc = NoError;
-    pg::Result r = conn().run(sql, &params, err, rc);
+    pg::Result r = writeConn(err).run(sql, &params, err, rc);
     if (rc != NoError)
         return writeFailed(err);
     if (r.changed() == 0)
@@ -1037,7 +1064,7 @@ int PgTable::erase(Error& err)
     p.integer(m_curId);
     p.integer(m_curVer);
     int rc = NoError;
-    pg::Result r = conn().run("DELETE FROM " + m_table + " WHERE _id = $1 AND _ver = $2", &p, err, rc);
+    pg::Result r = writeConn(err).run("DELETE FROM " + m_table + " WHERE _id = $1 AND _ver = $2", &p, err, rc);
     if (rc != NoError)
         return writeFailed(err);
     if (r.changed() == 0)
@@ -1059,7 +1086,7 @@ int PgTable::clearFile(Error& err)
     if (checkWritable(err) != NoError)
         return err.code;
     int rc = NoError;
-    conn().run("DELETE FROM " + m_table, nullptr, err, rc);
+    writeConn(err).run("DELETE FROM " + m_table, nullptr, err, rc);
     dropCache();
     m_curId = 0;
     return rc == NoError ? NoError : writeFailed(err);
@@ -1279,6 +1306,9 @@ int PgTable::flush(Error& err)
     int rc = NoError;
     if (m_private && m_private->depth > 0)
         rc = m_private->commit(err);
+    else if (m_streamWrites > 0)
+        rc = failWith(err, FileSystemError, "the connection to the server was lost; the writes of the open batch were rolled back");
+    m_streamWrites = 0;
     m_private.reset();
     dropCache();
     return rc;

@@ -56,7 +56,7 @@ public:
     bool streaming() const { return m_streaming; }
 
     // ---- for Transaction
-    pg::Connection* sharedConnection() const { return m_shared.get(); }
+    const std::shared_ptr<pg::Connection>& sharedConnection() const { return m_shared; }
     /** "schema"."table", for LOCK TABLE. */
     const std::string& qualifiedName() const { return m_table; }
     Group* group = nullptr;
@@ -71,6 +71,7 @@ private:
     };
 
     pg::Connection& conn() const;
+    pg::Connection& writeConn(Error& err);
     int step(void* rec, int dir, Error& err);
     int fetchPage(int dir, Error& err);
     /** Text stored that a record image cannot hold (outside Windows-1251): field, stored text. */
@@ -98,6 +99,7 @@ private:
     IsamFile& m_self;
     std::shared_ptr<pg::Connection> m_shared;
     std::unique_ptr<pg::Connection> m_private; // a snapshot's or a streamed pass's own session
+    std::unique_ptr<pg::Connection> m_side;    // own commits while the shared session is in a transaction
     ServerLocation m_at;
     std::string m_password;
     std::string m_table;   // "schema"."table"
