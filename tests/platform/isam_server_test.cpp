@@ -6,6 +6,8 @@
 #include "platform/isam/collation.h"
 #include "platform/isam/isam_file.h"
 #include "platform/isam/location.h"
+#include "platform/isam/record_sum.h"
+#include "platform/isam/transaction.h"
 #include "store/catalogue.h"
 #include "support/server_database.h"
 
@@ -307,4 +309,114 @@ TEST(ServerEngine, ARecordChangedBehindTheDriverIsCaughtAndSetAsideByBuild)
     ASSERT_EQ(f.open(at, isam::ReadWriteShared, ""), isam::NoError);
     EXPECT_EQ(f.records(), 2);
     EXPECT_EQ(loc.server()->sql("SELECT \"NAME\" FROM data.vinap_damaged"), "b");
+}
+
+// A snapshot reads the table as it was at its start while another station commits a load (on
+// the server the load does not wait for it); the snapshot's own handle may not write.
+TEST(ServerEngine, ASnapshotKeepsItsViewWhileAnotherStationCommits)
+{
+    test::TableLocation loc(test::Engine::Server);
+    ZOLVAR_REQUIRE_ENGINE(loc);
+    const std::string at = loc.file("VINAP.DAT");
+    IsamFile reader(store::VINAP::layout());
+    ASSERT_EQ(reader.create(at, ""), isam::NoError);
+    ASSERT_EQ(reader.open(at, isam::ReadWriteShared, ""), isam::NoError);
+    auto fill = [&](IsamFile& f, int from, int n) {
+        isam::Transaction txn{&f};
+        for (int i = from; i < from + n; ++i) {
+            store::VINAP r;
+            r.NAME.setUtf8((i % 2 ? "Яя " : "0 ") + std::to_string(i));
+            ASSERT_EQ(f.add(&r), isam::NoError);
+        }
+        ASSERT_EQ(txn.commit(), isam::NoError);
+    };
+    fill(reader, 0, 200);
+    ASSERT_EQ(reader.beginSnapshot(), isam::NoError);
+    store::VINAP r;
+    reader.setBefore(store::VINAP::layout().keyIndex("KEY_NAME"));
+    ASSERT_EQ(reader.next(&r), isam::NoError);
+    std::thread([&] {
+        IsamFile writer(store::VINAP::layout());
+        ASSERT_EQ(writer.open(at, isam::ReadWriteShared, ""), isam::NoError);
+        fill(writer, 1000, 100);
+    }).join();
+    EXPECT_EQ(reader.add(&r), isam::AccessDenied);
+    EXPECT_EQ(reader.records(), 200);
+    int seen = 1;
+    while (reader.next(&r) == isam::NoError)
+        ++seen;
+    EXPECT_EQ(seen, 200);
+    reader.endSnapshot();
+    EXPECT_EQ(reader.records(), 300);
+}
+
+// Text another tool stored that a record buffer cannot hold (outside Windows-1251) stays as it
+// is when the program updates another field of the record, and the record still matches its
+// checksum.
+TEST(ServerEngine, AnUpdateKeepsStoredTextTheRecordImageCannotHold)
+{
+    test::TableLocation loc(test::Engine::Server);
+    ZOLVAR_REQUIRE_ENGINE(loc);
+    const std::string at = loc.file("VINAP.DAT");
+    IsamFile f(store::VINAP::layout());
+    ASSERT_EQ(f.create(at, ""), isam::NoError);
+    ASSERT_EQ(f.open(at, isam::ReadWriteShared, ""), isam::NoError);
+    store::VINAP r;
+    r.NAME.setUtf8("чай");
+    ASSERT_EQ(f.add(&r), isam::NoError);
+    // The record as another tool rewrites it: UNIT "中", with a sound checksum.
+    const std::string unit = "中";
+    const std::string name = "чай";
+    std::vector<isam::SumValue> v{{SQLITE_INTEGER, 1, 0, {}}, {SQLITE_INTEGER, 1, 0, {}}, {SQLITE_INTEGER, 0, 0, {}},
+                                  {SQLITE_TEXT, 0, 0, ""}};
+    v.push_back({SQLITE_INTEGER, 0, 0, {}});
+    for (int i = 0; i < 6; ++i)
+        v.push_back({SQLITE_FLOAT, 0, 0, {}});
+    v.push_back({SQLITE_INTEGER, 0, 0, {}});
+    v.push_back({SQLITE_TEXT, 0, 0, unit});
+    v.push_back({SQLITE_TEXT, 0, 0, ""});
+    v.push_back({SQLITE_TEXT, 0, 0, name});
+    ASSERT_EQ(loc.server()->sql("UPDATE data.vinap SET \"UNIT\" = '中', _sum = " + std::to_string(isam::recordSum(v)) +
+                                " WHERE _id = 1"),
+              "");
+    store::VINAP got;
+    got.NAME.setUtf8("чай");
+    ASSERT_EQ(f.get(store::VINAP::layout().keyIndex("KEY_NAME"), &got), isam::NoError);
+    got.PRICE = 12.5;
+    ASSERT_EQ(f.put(&got), isam::NoError);
+    EXPECT_EQ(loc.server()->sql("SELECT \"UNIT\" || '/' || \"PRICE\" FROM data.vinap"), "中/12.5");
+    EXPECT_EQ(f.reget(&got), isam::NoError);
+    EXPECT_TRUE(f.check().empty());
+}
+
+// A streamed pass whose session the server ends loses its open batch: the writes that follow
+// say so instead of going on as if the batch were there, and then the pass goes on.
+TEST(ServerEngine, AStreamedPassThatLosesItsSessionSaysSoAndGoesOn)
+{
+    test::TableLocation loc(test::Engine::Server);
+    ZOLVAR_REQUIRE_ENGINE(loc);
+    const std::string at = loc.file("VINAP.DAT");
+    IsamFile f(store::VINAP::layout());
+    ASSERT_EQ(f.create(at, ""), isam::NoError);
+    ASSERT_EQ(f.open(at, isam::ReadWriteShared, ""), isam::NoError);
+    ASSERT_EQ(f.stream(), isam::NoError);
+    store::VINAP r;
+    for (int i = 0; i < 10; ++i) {
+        r.NUMBER = i;
+        ASSERT_EQ(f.add(&r), isam::NoError);
+    }
+    // The pass's own session is the one opened last.
+    const std::string pid = loc.server()->sql("SELECT pid FROM pg_stat_activity WHERE application_name = 'zolvar' AND "
+                                              "datname = current_database() ORDER BY backend_start DESC LIMIT 1");
+    ASSERT_FALSE(pid.empty());
+    loc.server()->sql("SELECT pg_terminate_backend(" + pid + ")");
+    while (loc.server()->sql("SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid) != "0")
+        std::this_thread::yield();
+    std::vector<int> results;
+    for (int i = 0; i < 5; ++i)
+        results.push_back(f.add(&r));
+    EXPECT_EQ(results, (std::vector<int>{isam::FileSystemError, isam::FileSystemError, isam::NoError, isam::NoError,
+                                         isam::NoError}));
+    ASSERT_EQ(f.flush(), isam::NoError);
+    EXPECT_EQ(f.records(), 3);
 }

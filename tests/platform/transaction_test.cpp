@@ -261,6 +261,45 @@ TEST_P(TwoFiles, FindOrInsertOfOneStockRowByTwoWritersMakesOneRow)
         EXPECT_EQ(row.CALC, 2) << row.NAME.utf8();
 }
 
+// Half a transaction would be missing: one whose files closed on the way refuses to commit and
+// writes nothing, however many of its files are gone.
+TEST_P(TwoFiles, ATransactionWhoseFilesClosedRefusesToCommit)
+{
+    {
+        Transaction txn{&lines, &stock};
+        ASSERT_EQ(txn.status(), isam::NoError);
+        auto l = line(1, "x");
+        ASSERT_EQ(lines.add(&l), isam::NoError);
+        lines.close();
+        EXPECT_EQ(txn.commit(), isam::FileNotOpen);
+    }
+    {
+        Transaction txn{&stock};
+        auto s = stockRow("y", 1);
+        ASSERT_EQ(stock.add(&s), isam::NoError);
+        stock.close();
+        // the destructor rolls back after its last file has gone
+    }
+    EXPECT_EQ(lineCount(), 0);
+    EXPECT_EQ(stockCount(), 0);
+}
+
+TEST_P(TwoFiles, AWriteToAFileOutsideTheTransactionIsItsOwnCommit)
+{
+    {
+        Transaction txn{&lines};
+        ASSERT_EQ(txn.status(), isam::NoError);
+        auto l = line(1, "x");
+        ASSERT_EQ(lines.add(&l), isam::NoError);
+        auto s = stockRow("own", 1);
+        ASSERT_EQ(stock.add(&s), isam::NoError);
+        EXPECT_EQ(stockCount(), 1); // committed at once
+        // the transaction rolls back
+    }
+    EXPECT_EQ(lineCount(), 0);
+    EXPECT_EQ(stockCount(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engine, TwoFiles, ::testing::Values(test::Engine::Sqlite, test::Engine::Server), test::engineName);
 
 // A commit cannot span SQLite and the server: such a transaction is refused before it writes.
@@ -281,6 +320,73 @@ TEST(TransactionEngines, ATransactionMixingATableFileAndAServerTableIsRefused)
     EXPECT_FALSE(a.inTransaction());
     EXPECT_FALSE(b.inTransaction());
 }
+
+// Two workstations as two processes, each posting lines that take one quantity from the same
+// stock row in its own transactions: every line is there and no quantity is lost.
+struct Stations : ::testing::TestWithParam<test::Engine> {};
+
+TEST_P(Stations, TwoProcessesPostingIntoOneStockRowLoseNothing)
+{
+    test::TableLocation loc(GetParam());
+    ZOLVAR_REQUIRE_ENGINE(loc);
+    const std::string stockPath = loc.file("VINAP.DAT");
+    const std::string linesPath = loc.file("DECRASE.DAT");
+    const int key = store::VINAP::layout().keyIndex("KEY_GOOD");
+    // Made on a thread of its own: nothing of this process's sessions is open when it forks.
+    std::thread([&] {
+        IsamFile s(store::VINAP::layout());
+        IsamFile l(store::DECRASE::layout());
+        ASSERT_EQ(s.create(stockPath, ""), isam::NoError);
+        ASSERT_EQ(l.create(linesPath, ""), isam::NoError);
+        ASSERT_EQ(s.open(stockPath, isam::ReadWriteShared, ""), isam::NoError);
+        store::VINAP row;
+        row.NAME.setUtf8("shared");
+        ASSERT_EQ(s.add(&row), isam::NoError);
+    }).join();
+    constexpr int kEach = 60;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = ::fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            IsamFile st(store::VINAP::layout());
+            IsamFile ln(store::DECRASE::layout());
+            bool ok = st.open(stockPath, isam::ReadWriteShared, "") == isam::NoError &&
+                      ln.open(linesPath, isam::ReadWriteShared, "") == isam::NoError;
+            for (int i = 0; ok && i < kEach; ++i) {
+                Transaction txn{&ln, &st};
+                store::DECRASE l;
+                l.DOCID = c + 1;
+                l.NAME.setUtf8("shared");
+                store::VINAP row;
+                row.NAME.setUtf8("shared");
+                ok = txn.status() == isam::NoError && ln.add(&l) == isam::NoError &&
+                     st.get(key, &row) == isam::NoError;
+                row.CALC -= 1;
+                ok = ok && st.put(&row) == isam::NoError && txn.commit() == isam::NoError;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::thread([&] {
+        IsamFile s(store::VINAP::layout());
+        IsamFile l(store::DECRASE::layout());
+        ASSERT_EQ(s.open(stockPath, isam::ReadWriteShared, ""), isam::NoError);
+        ASSERT_EQ(l.open(linesPath, isam::ReadWriteShared, ""), isam::NoError);
+        store::VINAP row;
+        row.NAME.setUtf8("shared");
+        ASSERT_EQ(s.get(key, &row), isam::NoError);
+        EXPECT_EQ(row.CALC, -2 * kEach);
+        EXPECT_EQ(l.records(), 2 * kEach);
+    }).join();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, Stations, ::testing::Values(test::Engine::Sqlite, test::Engine::Server), test::engineName);
 
 // A child posts "a line and its stock row" pairs in transactions and is killed at a random
 // moment; whatever it left, every line has its stock row and the files are sound.

@@ -1970,7 +1970,7 @@ Group* Access::group(const IsamFile& f)
     return f.m_server ? f.m_server->group : f.m_impl->group;
 }
 
-pg::Connection* Access::serverConnection(const IsamFile& f)
+std::shared_ptr<pg::Connection> Access::serverConnection(const IsamFile& f)
 {
     return f.m_server ? f.m_server->sharedConnection() : nullptr;
 }

@@ -149,6 +149,24 @@ pg::Connection& PgTable::conn() const
     return m_private ? *m_private : *m_shared;
 }
 
+// A write of a table that takes no part in the transaction open on the thread's session is its
+// own commit, as on table files: it goes through a session of its own instead of joining that
+// transaction (and being undone by its rollback).
+pg::Connection& PgTable::writeConn(Error& err)
+{
+    if (m_private || group || m_shared->depth == 0)
+        return conn();
+    if (!m_side) {
+        Error e;
+        m_side = pg::Connection::open(m_at.uri, m_password, e);
+        if (!m_side) {
+            err = e;
+            return conn(); // the write then fails there with the transaction's refusal, not silently
+        }
+    }
+    return *m_side;
+}
+
 void PgTable::quickScan(bool on)
 {
     m_quickScan = on;
@@ -160,6 +178,7 @@ void PgTable::dropCache()
 {
     m_page.clear();
     m_pageData.clear();
+    m_pageKept.clear();
     m_pageNext = 0;
     m_pageDir = 0;
     m_pageSize = m_quickScan ? kQuickScanPage : kFirstPage;
@@ -280,7 +299,8 @@ void PgTable::bindKey(pg::Params& p, int k, const char* rec, bool withId, std::i
 
 // Parameters of a write: every field, then the sort keys; the record's checksum over the
 // values exactly as the server will hold them.
-void PgTable::bindFields(pg::Params& p, const char* rec, std::uint32_t& sum, std::int64_t id, std::int64_t ver) const
+void PgTable::bindFields(pg::Params& p, const char* rec, std::uint32_t& sum, std::int64_t id, std::int64_t ver,
+                         const Kept* kept) const
 {
     std::vector<SumValue> values;
     values.reserve(m_layout.fields.size() + 2);
@@ -290,9 +310,21 @@ void PgTable::bindFields(pg::Params& p, const char* rec, std::uint32_t& sum, std
     std::vector<std::string> sortKeys;
     for (const FieldDesc& f : m_layout.fields) {
         const char* v = rec + f.offset;
-        if (f.type == FieldType::String) {
+        const auto index = static_cast<std::size_t>(&f - m_layout.fields.data());
+        const std::string* stored = nullptr;
+        // A stored text the record image cannot hold is written back as it is while the caller
+        // left its field as read: an update elsewhere in the record must not replace it.
+        if (kept && m_curImage.size() == m_layout.structSize)
+            for (const auto& [field, text] : *kept)
+                if (field == index && std::memcmp(m_curImage.data() + f.offset, v, f.width) == 0)
+                    stored = &text;
+        if (f.type == FieldType::String && stored) {
+            p.text(*stored);
+            if (m_sortColumn[index])
+                sortKeys.push_back(sortKey(*stored));
+        } else if (f.type == FieldType::String) {
             p.text(utf8Of(v, f.width));
-            if (m_sortColumn[static_cast<std::size_t>(&f - m_layout.fields.data())])
+            if (m_sortColumn[index])
                 sortKeys.push_back(sortKeyCp1251(std::string_view(v, clippedLength(v, f.width))));
         } else if (f.type == FieldType::Real) {
             double d;
@@ -321,10 +353,10 @@ void PgTable::bindFields(pg::Params& p, const char* rec, std::uint32_t& sum, std
 }
 
 // One row (columns as m_columns) into a record image, its checksum verified.
-int PgTable::decode(const pg::Result& r, int row, char* rec, Error& err)
+int PgTable::decode(const pg::Result& r, int row, char* rec, Error& err, Kept* kept)
 {
-    std::vector<SumValue> values;
-    values.reserve(m_layout.fields.size() + 2);
+    std::vector<SumValue>& values = m_sumValues;
+    values.clear();
     const std::int64_t id = r.integer(row, 0);
     values.push_back({SQLITE_INTEGER, id, 0, {}});
     values.push_back({SQLITE_INTEGER, r.integer(row, 1), 0, {}});
@@ -359,6 +391,9 @@ int PgTable::decode(const pg::Result& r, int row, char* rec, Error& err)
             const std::string_view t = r.text(row, col);
             values.push_back({SQLITE_TEXT, 0, 0, t});
             decodeText(p, f.width, t);
+            if (kept && std::any_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+                utf8Of(p, f.width) != t)
+                kept->emplace_back(i, std::string(t));
             break;
         }
         }
@@ -643,6 +678,7 @@ void PgTable::close()
     }
     m_streaming = false;
     m_snapshot = false;
+    m_side.reset();
     m_shared->unlockTable(m_lockKey, m_exclusive);
     m_shared.reset();
     m_curId = 0;
@@ -706,6 +742,7 @@ int PgTable::fetchPage(int dir, Error& err)
 {
     m_page.clear();
     m_pageData.clear();
+    m_pageKept.clear();
     m_pageNext = 0;
     m_pageDir = dir;
     const bool desc = dir < 0;
@@ -734,11 +771,14 @@ int PgTable::fetchPage(int dir, Error& err)
     for (int i = 0; i < r.rows(); ++i) {
         char* image = m_pageData.data() + size * static_cast<std::size_t>(i);
         std::memset(image, 0, size);
-        if ((rc = decode(r, i, image, err)) != NoError) {
+        Kept kept;
+        if ((rc = decode(r, i, image, err, &kept)) != NoError) {
             m_page.clear();
             m_pageData.clear();
+            m_pageKept.clear();
             return rc;
         }
+        m_pageKept.push_back(std::move(kept));
         m_page.push_back({r.integer(i, 0), r.integer(i, 1)});
     }
     m_pageSize = std::min(kMaxPage, m_pageSize * 2);
@@ -763,6 +803,7 @@ int PgTable::step(void* rec, int dir, Error& err)
     m_curId = row.id;
     m_curVer = row.ver;
     m_curImage.assign(image, image + size);
+    m_curKept = m_pageKept[m_pageNext - 1];
     m_pos = Pos::AtRecord;
     m_posImage.assign(image, image + size);
     m_posId = row.id;
@@ -787,8 +828,10 @@ int PgTable::get(int key, void* rec, Error& err)
     if (r.rows() == 0)
         return failWith(err, RecordNotFound, {});
     std::vector<char> image(m_layout.structSize, 0);
-    if ((rc = decode(r, 0, image.data(), err)) != NoError)
+    Kept kept;
+    if ((rc = decode(r, 0, image.data(), err, &kept)) != NoError)
         return rc;
+    m_curKept = std::move(kept);
     m_curId = r.integer(0, 0);
     m_curVer = r.integer(0, 1);
     std::memcpy(rec, image.data(), m_layout.structSize);
@@ -814,8 +857,10 @@ int PgTable::reget(void* rec, Error& err)
     if (r.rows() == 0)
         return failWith(err, RecordNotAvailable, {});
     std::vector<char> image(m_layout.structSize, 0);
-    if ((rc = decode(r, 0, image.data(), err)) != NoError)
+    Kept kept;
+    if ((rc = decode(r, 0, image.data(), err, &kept)) != NoError)
         return rc;
+    m_curKept = std::move(kept);
     m_curVer = r.integer(0, 1);
     std::memcpy(rec, image.data(), m_layout.structSize);
     m_curImage = std::move(image);
@@ -884,8 +929,16 @@ int PgTable::checkWritable(Error& err)
         Access::writeFailed(m_self, err);
         return err.code;
     }
-    if (m_streaming && !group && m_private && m_private->depth == 0)
+    if (m_streaming && !group && m_private && m_private->depth == 0) {
+        // The session of the pass was lost with its open batch: say so, once, rather than
+        // go on as if those writes were there.
+        if (m_streamWrites > 0) {
+            m_streamWrites = 0;
+            return failWith(err, FileSystemError,
+                            "the connection to the server was lost; the writes of the open batch were rolled back");
+        }
         return m_private->begin(err);
+    }
     return NoError;
 }
 
@@ -922,7 +975,7 @@ int PgTable::add(const void* rec, Error& err)
     // The checksum covers the id, so the id is taken from the sequence first (never reused,
     // even when the insert fails or rolls back).
     int rc = NoError;
-    pg::Result id = conn().run("SELECT nextval(" + quoteLiteral(m_schema + "." + quoteIdent(m_at.table + "__id_seq")) + ")",
+    pg::Result id = writeConn(err).run("SELECT nextval(" + quoteLiteral(m_schema + "." + quoteIdent(m_at.table + "__id_seq")) + ")",
                                nullptr, err, rc);
     if (rc != NoError)
         return writeFailed(err);
@@ -943,11 +996,12 @@ int PgTable::add(const void* rec, Error& err)
     for (std::size_t i = 2; i <= params.values.size(); ++i)
         sql += ", $" + std::to_string(i);
     sql += ")";
-    conn().run(sql, &params, err, rc);
+    writeConn(err).run(sql, &params, err, rc);
     if (rc != NoError)
         return writeFailed(err);
     m_curId = newId;
     m_curVer = 1;
+    m_curKept.clear();
     m_curImage.assign(p, p + m_layout.structSize);
     return afterWrite(err, false);
 }
@@ -961,7 +1015,7 @@ int PgTable::put(const void* rec, Error& err)
     const char* p = static_cast<const char*>(rec);
     pg::Params params;
     std::uint32_t sum = 0;
-    bindFields(params, p, sum, m_curId, m_curVer + 1);
+    bindFields(params, p, sum, m_curId, m_curVer + 1, &m_curKept);
     std::string sql = "UPDATE " + m_table + " SET ";
     int i = 1;
     for (const FieldDesc& f : m_layout.fields)
@@ -975,12 +1029,17 @@ int PgTable::put(const void* rec, Error& err)
     params.integer(m_curId);
     params.integer(m_curVer);
     int rc = NoError;
-    pg::Result r = conn().run(sql, &params, err, rc);
+    pg::Result r = writeConn(err).run(sql, &params, err, rc);
     if (rc != NoError)
         return writeFailed(err);
     if (r.changed() == 0)
         return failWith(err, RecordChanged, {});
     ++m_curVer;
+    // What was kept is still stored; a field the caller changed is no longer kept.
+    std::erase_if(m_curKept, [&](const auto& k) {
+        const FieldDesc& f = m_layout.fields[k.first];
+        return m_curImage.size() != m_layout.structSize || std::memcmp(m_curImage.data() + f.offset, p + f.offset, f.width) != 0;
+    });
     const bool walkStandsHere = m_pos == Pos::AtRecord && m_posId == m_curId;
     bool samePlace = walkStandsHere;
     if (samePlace && m_key >= 0 && m_curImage.size() == m_layout.structSize)
@@ -1005,7 +1064,7 @@ int PgTable::erase(Error& err)
     p.integer(m_curId);
     p.integer(m_curVer);
     int rc = NoError;
-    pg::Result r = conn().run("DELETE FROM " + m_table + " WHERE _id = $1 AND _ver = $2", &p, err, rc);
+    pg::Result r = writeConn(err).run("DELETE FROM " + m_table + " WHERE _id = $1 AND _ver = $2", &p, err, rc);
     if (rc != NoError)
         return writeFailed(err);
     if (r.changed() == 0)
@@ -1027,7 +1086,7 @@ int PgTable::clearFile(Error& err)
     if (checkWritable(err) != NoError)
         return err.code;
     int rc = NoError;
-    conn().run("DELETE FROM " + m_table, nullptr, err, rc);
+    writeConn(err).run("DELETE FROM " + m_table, nullptr, err, rc);
     dropCache();
     m_curId = 0;
     return rc == NoError ? NoError : writeFailed(err);
@@ -1247,6 +1306,9 @@ int PgTable::flush(Error& err)
     int rc = NoError;
     if (m_private && m_private->depth > 0)
         rc = m_private->commit(err);
+    else if (m_streamWrites > 0)
+        rc = failWith(err, FileSystemError, "the connection to the server was lost; the writes of the open batch were rolled back");
+    m_streamWrites = 0;
     m_private.reset();
     dropCache();
     return rc;
@@ -1293,6 +1355,7 @@ void PgTable::restore(const CursorState& c)
     m_curId = c.curId;
     m_curVer = c.curVer;
     m_curImage = c.curImage;
+    m_curKept.clear();
     m_key = c.key;
     m_pos = static_cast<Pos>(c.pos);
     m_posImage = c.posImage;

@@ -7,6 +7,7 @@
 #include "platform/isam/isam_file.h"
 #include "platform/isam/location.h"
 #include "platform/isam/pg_connection.h"
+#include "platform/isam/record_sum.h"
 #include "platform/isam/transaction_access.h"
 
 #include <memory>
@@ -55,7 +56,7 @@ public:
     bool streaming() const { return m_streaming; }
 
     // ---- for Transaction
-    pg::Connection* sharedConnection() const { return m_shared.get(); }
+    const std::shared_ptr<pg::Connection>& sharedConnection() const { return m_shared; }
     /** "schema"."table", for LOCK TABLE. */
     const std::string& qualifiedName() const { return m_table; }
     Group* group = nullptr;
@@ -70,10 +71,14 @@ private:
     };
 
     pg::Connection& conn() const;
+    pg::Connection& writeConn(Error& err);
     int step(void* rec, int dir, Error& err);
     int fetchPage(int dir, Error& err);
-    int decode(const pg::Result& r, int row, char* rec, Error& err);
-    void bindFields(pg::Params& p, const char* rec, std::uint32_t& sum, std::int64_t id, std::int64_t ver) const;
+    /** Text stored that a record image cannot hold (outside Windows-1251): field, stored text. */
+    using Kept = std::vector<std::pair<std::size_t, std::string>>;
+    int decode(const pg::Result& r, int row, char* rec, Error& err, Kept* kept = nullptr);
+    void bindFields(pg::Params& p, const char* rec, std::uint32_t& sum, std::int64_t id, std::int64_t ver,
+                    const Kept* kept = nullptr) const;
     void bindKey(pg::Params& p, int k, const char* rec, bool withId, std::int64_t id) const;
     std::string orderColumns(int k, bool withId, bool desc) const;
     std::string keyTuple(int k, bool withId) const;
@@ -94,6 +99,7 @@ private:
     IsamFile& m_self;
     std::shared_ptr<pg::Connection> m_shared;
     std::unique_ptr<pg::Connection> m_private; // a snapshot's or a streamed pass's own session
+    std::unique_ptr<pg::Connection> m_side;    // own commits while the shared session is in a transaction
     ServerLocation m_at;
     std::string m_password;
     std::string m_table;   // "schema"."table"
@@ -111,6 +117,7 @@ private:
     std::int64_t m_curId = 0;
     std::int64_t m_curVer = 0;
     std::vector<char> m_curImage;
+    Kept m_curKept;
 
     int m_key = -1;
     Pos m_pos = Pos::Start;
@@ -119,6 +126,8 @@ private:
 
     std::vector<Row> m_page;
     std::vector<char> m_pageData;
+    std::vector<Kept> m_pageKept;
+    std::vector<SumValue> m_sumValues; // reused by every decode
     std::size_t m_pageNext = 0;
     int m_pageDir = 0;
     int m_pageSize = 32;

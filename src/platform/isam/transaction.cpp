@@ -145,7 +145,9 @@ struct Group {
     std::vector<Member> members;
     std::unique_ptr<SharedConnection> shared; // null when the one file's own connection is used
     sqlite3* db = nullptr;
-    pg::Connection* pg = nullptr; // server tables: the session they share
+    // Server tables: the session they share, held until the transaction ends even when its
+    // tables close meanwhile.
+    std::shared_ptr<pg::Connection> pg;
     bool pgNested = false;        // begun as a savepoint of a transaction already open there
     std::vector<Level> levels; // levels[0] the transaction, then one per savepoint
 
@@ -252,7 +254,7 @@ void Transaction::begin(std::span<IsamFile* const> requested)
     std::sort(files.begin(), files.end(), [](const IsamFile* a, const IsamFile* b) { return a->path() < b->path(); });
     // Server tables commit through their session; table files through SQLite: no commit can
     // span the two, so such a transaction is refused rather than made half atomic.
-    pg::Connection* server = Access::serverConnection(*files.front());
+    const std::shared_ptr<pg::Connection> server = Access::serverConnection(*files.front());
     for (IsamFile* f : files)
         if (Access::serverConnection(*f) != server) {
             m_status = detail::fail(m_error, FileSystemError,
@@ -324,11 +326,13 @@ void Transaction::begin(std::span<IsamFile* const> requested)
             rc = server->exec("SAVEPOINT zolvar_g" + std::to_string(server->depth), m_error);
             if (rc == NoError)
                 ++server->depth;
+            if (rc == NoError)
+                rc = server->exec("LOCK TABLE " + tables + " IN SHARE ROW EXCLUSIVE MODE; SAVEPOINT zolvar_sp0", m_error);
         } else {
-            rc = server->begin(m_error, "ISOLATION LEVEL READ COMMITTED");
+            // One round trip: begin, lock, and the level's savepoint.
+            rc = server->begin(m_error, "ISOLATION LEVEL READ COMMITTED; LOCK TABLE " + tables +
+                                            " IN SHARE ROW EXCLUSIVE MODE; SAVEPOINT zolvar_sp0");
         }
-        if (rc == NoError)
-            rc = server->exec("LOCK TABLE " + tables + " IN SHARE ROW EXCLUSIVE MODE; SAVEPOINT zolvar_sp0", m_error);
         if (rc != NoError) {
             m_status = rc;
             if (g->pgNested) {

@@ -7,6 +7,7 @@
 #include "platform/isam/isam_error.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ struct Access {
     static sqlite3* ownConnection(IsamFile& f);
     static Group* group(const IsamFile& f);
     /** The server session a server table's statements go through; null for a table file. */
-    static pg::Connection* serverConnection(const IsamFile& f);
+    static std::shared_ptr<pg::Connection> serverConnection(const IsamFile& f);
     /** The server table's qualified name, for LOCK TABLE. */
     static std::string serverTable(const IsamFile& f);
     /** Route the file's statements through `db` (the table named `schema`.label) for group g;
