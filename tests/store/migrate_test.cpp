@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <cstdio>
@@ -156,6 +157,34 @@ TEST_F(Migrate, RoundTripKeepsEveryRecordAndRefusesToOverwrite)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("the server already holds DATA2025"), std::string::npos) << r.err;
     EXPECT_EQ(db.sql("SELECT count(*) FROM data2026.incrase"), "60");
+}
+
+// A record the source cannot give back (a value changed behind its checksum) stops the copy
+// half-way through the stock table: the server keeps its live year and no staging copy.
+TEST_F(Migrate, AFailureHalfWayLeavesTheServerAsItWas)
+{
+    zolvar::test::ServerDatabase db;
+    if (!db.available())
+        GTEST_SKIP() << db.reason();
+    const fs::path first = makeShop("first", 10);
+    ASSERT_EQ(admin(first, "migrate --to " + shellQuoted(db.uri())).exitCode, 0);
+    const std::string live = dumps(first);
+
+    const fs::path second = makeShop("second", 10, "Чай");
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open((second / "DATA2026" / "VINAP.DAT").c_str(), &file), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(file, "UPDATE VINAP SET CALC = CALC + 1 WHERE _id = (SELECT max(_id) FROM VINAP)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(file);
+
+    const AdminRun r = admin(second, "migrate --to " + shellQuoted(db.uri()) + " --replace");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("VINAP.DAT: cannot read the source"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing changed on the server"), std::string::npos) << r.err;
+    EXPECT_EQ(dataPath(second), "");
+    EXPECT_EQ(db.sql("SELECT count(*) FROM pg_namespace WHERE nspname LIKE '%migrating'"), "0");
+    EXPECT_EQ(dumps(first), live);
 }
 
 // The copy is verified and waits to be made live while a workstation still reads the live
