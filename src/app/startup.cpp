@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "platform/isam/location.h"
+
 #include "app/app_settings.h"
 #include "app/product.h"
 #include "platform/codepage.h"
@@ -119,6 +121,13 @@ void Startup::chooseTemplateSet()
 void Startup::acceptDataPath(std::string path)
 {
     path = std::string(runtime::clip(path));
+    // A connection URI is taken as typed: cut or given a "\\" it would name another database.
+    // No folder check applies to it; the first open tells whether the server answers.
+    if (platform::isam::isServerLocation(path)) {
+        m_store.setDataPath(path);
+        m_store.profile().write("Path", "DATAPATH", path);
+        return;
+    }
     if (path.size() > 30)
         path.resize(30);
     if (!path.empty() && path.back() != '\\')

@@ -1,6 +1,7 @@
 #include "store/data_store.h"
 
 #include "platform/codepage.h"
+#include "platform/isam/location.h"
 #include "runtime/fixed_string.h"
 
 #include <chrono>
@@ -93,11 +94,27 @@ void DataStore::setParameters(std::map<std::string, std::string> parameters)
         m_parameters[cp::upper(name)] = std::move(value);
 }
 
+bool DataStore::serverMode() const
+{
+    return platform::isam::isServerLocation(m_dataPath);
+}
+
 std::string DataStore::dataDirectory() const
 {
     char year[16];
     std::snprintf(year, sizeof year, "%04d", m_year);
-    return m_dataPath + "DATA" + year;
+    return m_dataPath + (serverMode() ? "#DATA" : "DATA") + year;
+}
+
+std::string DataStore::yearFileName(std::string_view file) const
+{
+    while (!file.empty() && (file.front() == '\\' || file.front() == '/'))
+        file.remove_prefix(1);
+    if (!serverMode())
+        return dataDirectory() + "\\" + std::string(file);
+    char year[16];
+    std::snprintf(year, sizeof year, "DATA%04d", m_year);
+    return platform::isam::serverLocation(m_dataPath, year, file);
 }
 
 std::string DataStore::defaultFileName(const TableBase& t) const
@@ -106,7 +123,7 @@ std::string DataStore::defaultFileName(const TableBase& t) const
         return "FIRMA";
     if (t.label() == "TEMPLST")
         return m_templateSet + std::string(t.layout().defaultFileName);
-    return dataDirectory() + std::string(t.layout().defaultFileName);
+    return yearFileName(t.layout().defaultFileName);
 }
 
 // The name a table has before "FileNames" is consulted: what the program itself computes for
@@ -136,6 +153,8 @@ std::string_view DataStore::ownerPassword(const TableBase& t) const
 
 fs::path DataStore::hostPath(const TableBase& t) const
 {
+    if (platform::isam::isServerLocation(t.fileName()))
+        return fs::path(t.fileName());
     return m_paths.resolveOrMissing(t.fileName());
 }
 
@@ -151,10 +170,12 @@ bool DataStore::writeFileNames()
         {"ASCLIST", nullptr},           {"DESCRIPTOR", "\\DESCRIPT.DAT"}, {"GOOD", "\\GOOD.DAT"},
         {"TMPTABLE", "\\TMPTABLE.DAT"},
     };
-    const std::string dir = dataDirectory();
     const auto valueOf = [&](const char* name) {
-        // The export file sits under the data path itself, not in a year's directory.
-        return name ? dir + name : m_dataPath + "EXPORT\\ASCLISTG.CSV";
+        // The export file sits under the data path itself, not in a year's directory; a
+        // server has no place for it, so in server mode it stays in the working directory.
+        if (!name)
+            return (serverMode() ? std::string() : m_dataPath) + "EXPORT\\ASCLISTG.CSV";
+        return yearFileName(name);
     };
     // One write of the file for all 22 keys.
     bool ok = true;
@@ -171,15 +192,21 @@ std::string DataStore::expandFileName(std::string_view value, std::string_view c
     std::string result;
     std::string variable;
     bool inVariable = false;
-    for (const char c : runtime::clip(value)) {
+    // A server location keeps its letter case: the URI's database, user and socket directory
+    // are case-sensitive (the driver lower-cases the folder and file parts itself).
+    const std::string_view clipped = runtime::clip(value);
+    const bool keepCase = platform::isam::isServerLocation(clipped) ||
+                          (clipped.starts_with('@') && platform::isam::isServerLocation(currentName));
+    const auto upper = [&](std::string_view s) { return keepCase ? std::string(s) : cp::upper(s); };
+    for (const char c : clipped) {
         if (!inVariable) {
             if (c == '@')
-                result += cp::upper(runtime::clip(currentName));
+                result += upper(runtime::clip(currentName));
             else if (c == '%') {
                 inVariable = true;
                 variable.clear();
             } else
-                result += cp::toUpper(c);
+                result += keepCase ? c : cp::toUpper(c);
             continue;
         }
         if (c != '%') {

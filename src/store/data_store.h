@@ -60,7 +60,8 @@ public:
     MessageSink& messages() { return m_messages; }
     WaitNotice& waitNotice() { return m_wait; }
 
-    /** Data path exactly as typed (Windows-1251, "\" at the end when not empty). */
+    /** Data path exactly as typed (Windows-1251, "\" at the end when not empty), or the
+     *  connection URI of a PostgreSQL database ("postgresql://host/dbname") in server mode. */
     const std::string& dataPath() const { return m_dataPath; }
     void setDataPath(std::string dataPath);
     int year() const { return m_year; }
@@ -76,8 +77,17 @@ public:
      *  (10 seconds unless a test shortens it). */
     void setAccessRetryLimit(int hundredths) { m_retryLimit = hundredths; }
 
-    /** Data path + "DATA" + the year in four digits, e.g. "DATA2008" or "D:\ZV\DATA2008". */
+    /** True when the data path is a PostgreSQL connection URI: the year's tables are then
+     *  tables of that database (one schema per year), everything else stays local. */
+    bool serverMode() const;
+
+    /** Data path + "DATA" + the year in four digits, e.g. "DATA2008" or "D:\ZV\DATA2008";
+     *  in server mode "URI#DATA2008" (the year's schema). */
     std::string dataDirectory() const;
+
+    /** The name of a file of the year's folder: "DATA2008\VINAP.DAT" for file "\VINAP.DAT"
+     *  (or "VINAP.DAT"); in server mode the table location "URI#DATA2008/VINAP.DAT". */
+    std::string yearFileName(std::string_view file) const;
 
     // ---- tables -----------------------------------------------------------------------
 
@@ -98,7 +108,8 @@ public:
     /** The owner password a table is opened with: the built-in one for FIRMA, the data
      *  password for every other table. */
     std::string_view ownerPassword(const TableBase& t) const;
-    /** The host path of a table's current file name. */
+    /** The host path of a table's current file name; a server location is returned as it is
+     *  (it is what the driver opens). */
     std::filesystem::path hostPath(const TableBase& t) const;
 
     // ---- the file access layer ----------------------------------------------------------
@@ -173,7 +184,8 @@ public:
     void closeAll();
 
     /** Create every missing directory of a Windows-style file name. False (message 101 shown)
-     *  when one cannot be created. */
+     *  when one cannot be created. A server location has no directories: true, nothing made
+     *  (creating its table makes the year's schema). */
     bool createDirectories(std::string_view windowsFileName);
 
     // ---- messages and the saved error -----------------------------------------------------

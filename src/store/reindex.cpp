@@ -3,6 +3,8 @@
 
 #include "store/data_store.h"
 
+#include "platform/isam/location.h"
+
 #include "platform/codepage.h"
 
 #include <signal.h>
@@ -59,8 +61,10 @@ bool processRuns(long pid)
 std::vector<DataStore::Leftover> DataStore::leftovers() const
 {
     std::set<fs::path> dirs;
+    // A server table leaves nothing behind in a directory of ours.
     for (const TableBase* t : m_order)
-        dirs.insert(hostPath(*t).parent_path());
+        if (!platform::isam::isServerLocation(t->fileName()))
+            dirs.insert(hostPath(*t).parent_path());
     std::vector<Leftover> out;
     for (const fs::path& dir : dirs) {
         std::error_code ec;
@@ -205,7 +209,7 @@ bool DataStore::reindexDatabase(bool ask, std::vector<fs::path>* removed)
     for (const auto& [label, file] : kFiles) {
         TableBase* t = table(label);
         t->file().close();
-        t->setFileName(dataDirectory() + file);
+        t->setFileName(yearFileName(file));
         list.push_back(t);
     }
 
@@ -246,7 +250,8 @@ bool DataStore::reindexDatabase(bool ask, std::vector<fs::path>* removed)
     // of their table rolls them back.
     std::set<fs::path> held;
     for (TableBase* t : list)
-        held.insert(fs::path(hostPath(*t).string() + ".rebuild"));
+        if (!platform::isam::isServerLocation(t->fileName()))
+            held.insert(fs::path(hostPath(*t).string() + ".rebuild"));
     for (const Leftover& l : leftovers()) {
         const bool stale = l.kind == Leftover::Kind::Creation ? l.ownerGone : held.count(l.path) > 0;
         std::error_code ec;

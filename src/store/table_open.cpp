@@ -4,6 +4,7 @@
 #include "store/data_store.h"
 
 #include "platform/codepage.h"
+#include "platform/isam/location.h"
 
 #include <sys/stat.h>
 
@@ -104,8 +105,9 @@ void DataStore::createAndOpen(TableBase& t)
     if (t.file().create(hostPath(t).string(), ownerPassword(t)) != NoError) {
         // Another workstation may have created the same missing table a moment ago: then its
         // file is the table, and the open below checks it like any other.
+        // A server table is not a file to look for: the open below tells whether it is there.
         std::error_code ec;
-        if (!std::filesystem::exists(hostPath(t), ec)) {
+        if (!isServerLocation(t.fileName()) && !std::filesystem::exists(hostPath(t), ec)) {
             saveError(t.file().lastError());
             stop(4, t.fileName());
         }
@@ -120,6 +122,9 @@ void DataStore::createAndOpen(TableBase& t)
 
 bool DataStore::createDirectories(std::string_view name)
 {
+    // A URI's slashes are no directories of ours ("postgresql:///db?host=/run/postgresql").
+    if (isServerLocation(name))
+        return true;
     for (std::size_t i = 0; i < name.size(); ++i) {
         if (name[i] != '\\' && name[i] != '/')
             continue;

@@ -125,6 +125,23 @@ TEST_F(AppTest, DataPathGetsItsBackslashAndUnusableDrivesAreRefused)
     EXPECT_EQ(store->profile().read("Path", "DATAPATH", "unset"), "");
 }
 
+// A server's connection URI is a data path too: kept whole however long (a cut one would name
+// another database), and no folder or drive check.
+TEST_F(AppTest, ServerUriIsTakenAsTheDataPathWhole)
+{
+    makeFirm("", "");
+    const std::string stored = "postgresql:///zolvar_old?host=/var/run/postgresql";
+    const std::string uri = "postgresql:///zolvar_shop?host=/var/run/postgresql";
+    zolvar::test::writeFile(dir() / "ZOLVAR.INI", "[Path]\r\nDATAPATH=" + stored + "\r\n");
+    ASSERT_EQ(login({answer(Kind::DataPathEntered, "", 0, uri), continueWith("")}), ExitNormal);
+    ASSERT_EQ(prompt->views.size(), 2u);
+    EXPECT_EQ(prompt->views[0].dataPath, stored);
+    EXPECT_EQ(prompt->views[1].dataPath, uri);
+    EXPECT_TRUE(sink.shown().empty()) << sink.shown()[0].text;
+    EXPECT_EQ(store->profile().read("Path", "DATAPATH"), uri);
+    EXPECT_EQ(store->profile().read("FileNames", "SKLAD"), uri + "#DATA2026/SKLAD.DAT");
+}
+
 TEST_F(AppTest, StoredPathOnAMissingDriveIsClearedWhenTheWindowOpens)
 {
     makeFirm("", "");

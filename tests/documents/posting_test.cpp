@@ -4,6 +4,7 @@
 #include "documents/posting.h"
 #include "platform/isam/transaction.h"
 #include "store/data_store.h"
+#include "support/engine_data_path.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,15 @@ struct RecordingWarnings : documents::StockWarnings {
     void beep(int times) override { beeps.push_back(times); }
 };
 
-class PostingTest : public ::testing::Test {
+// Posting runs on both engines: the year's tables as files in the working directory, or on a
+// fresh server database named by the data path (skipped without ZOLVAR_TEST_PG).
+class PostingTest : public ::testing::TestWithParam<zolvar::test::Engine> {
 protected:
     void SetUp() override
     {
+        data = std::make_unique<zolvar::test::EngineDataPath>(GetParam());
+        ZOLVAR_REQUIRE_DATA_PATH(*data);
+        data->writeTo(dir.path());
         store = std::make_unique<store::DataStore>(dir.path(), sink, wait);
         store->loadSettings();
         store->setYear(2026);
@@ -81,6 +87,7 @@ protected:
     }
 
     zolvar::test::TempDir dir;
+    std::unique_ptr<zolvar::test::EngineDataPath> data;
     store::RecordingMessageSink sink;
     store::SilentWaitNotice wait;
     RecordingWarnings warnings;
@@ -114,7 +121,7 @@ TEST(StateCodes, TheTwoTablesExactly)
     }
 }
 
-TEST_F(PostingTest, ReceiptsCreateAndRaiseRowsPerPricePairAndAChangeOrDeleteMovesTheDifference)
+TEST_P(PostingTest, ReceiptsCreateAndRaiseRowsPerPricePairAndAChangeOrDeleteMovesTheDifference)
 {
     auto& l = receiptLine("Сыр", 5, 7, 10);
     l.UNIT.setUtf8("кг   A");
@@ -150,7 +157,7 @@ TEST_F(PostingTest, ReceiptsCreateAndRaiseRowsPerPricePairAndAChangeOrDeleteMove
     EXPECT_TRUE(warnings.beeps.empty());
 }
 
-TEST_F(PostingTest, AChangedPriceMovesTheOldQuantityOutOfTheOldRowAndTheNewIntoTheNew)
+TEST_P(PostingTest, AChangedPriceMovesTheOldQuantityOutOfTheOldRowAndTheNewIntoTheNew)
 {
     receiptLine("Мыло", 5, 8, 10);
     ASSERT_EQ(posting->receiptLine(LineAction::Insert, nullptr, 0), 0);
@@ -165,7 +172,7 @@ TEST_F(PostingTest, AChangedPriceMovesTheOldQuantityOutOfTheOldRowAndTheNewIntoT
     EXPECT_EQ(warnings.beeps, std::vector<int>({1}));
 }
 
-TEST_F(PostingTest, SalesIssueStockNegativeIsAllowedWithBeepsAndAMissingRowIsCreatedNegative)
+TEST_P(PostingTest, SalesIssueStockNegativeIsAllowedWithBeepsAndAMissingRowIsCreatedNegative)
 {
     receiptLine("Чай", 10, 15, 3);
     ASSERT_EQ(posting->receiptLine(LineAction::Insert, nullptr, 0), 0);
@@ -191,7 +198,7 @@ TEST_F(PostingTest, SalesIssueStockNegativeIsAllowedWithBeepsAndAMissingRowIsCre
     EXPECT_EQ(r->SUMMA, -80);
 }
 
-TEST_F(PostingTest, AChangeOfAQuantityToItselfWithTheRowGoneTouchesNothing)
+TEST_P(PostingTest, AChangeOfAQuantityToItselfWithTheRowGoneTouchesNothing)
 {
     saleLine("Хлеб", 1, 2, 4);
     ASSERT_EQ(posting->saleLine(LineAction::Insert, nullptr), 0);
@@ -203,7 +210,7 @@ TEST_F(PostingTest, AChangeOfAQuantityToItselfWithTheRowGoneTouchesNothing)
     EXPECT_EQ(stock.file().records(), 0);
 }
 
-TEST_F(PostingTest, ExactDecimalQuantitiesReachZeroAndTheSumsAreDecimalProducts)
+TEST_P(PostingTest, ExactDecimalQuantitiesReachZeroAndTheSumsAreDecimalProducts)
 {
     receiptLine("Гвозди", 10.01, 18.018, 0.1);
     ASSERT_EQ(posting->receiptLine(LineAction::Insert, nullptr, 0), 0);
@@ -219,7 +226,7 @@ TEST_F(PostingTest, ExactDecimalQuantitiesReachZeroAndTheSumsAreDecimalProducts)
     EXPECT_EQ(warnings.beeps.back(), 1); // exactly zero: one beep
 }
 
-TEST_F(PostingTest, ALineChangedAtAnotherStationIsRefusedWithNothingWrittenAndTheNextChangeWorks)
+TEST_P(PostingTest, ALineChangedAtAnotherStationIsRefusedWithNothingWrittenAndTheNextChangeWorks)
 {
     receiptLine("Соль", 1, 2, 10);
     ASSERT_EQ(posting->receiptLine(LineAction::Insert, nullptr, 0), 0);
@@ -250,7 +257,7 @@ TEST_F(PostingTest, ALineChangedAtAnotherStationIsRefusedWithNothingWrittenAndTh
     EXPECT_EQ(qty("Соль", 1, 2), 7);
 }
 
-TEST_F(PostingTest, DeletingADocumentTakesItsLinesAndTheirStockMovementsInOneGo)
+TEST_P(PostingTest, DeletingADocumentTakesItsLinesAndTheirStockMovementsInOneGo)
 {
     auto& headers = store->open<store::DDECRASE>();
     headers.clearBuffer();
@@ -275,14 +282,20 @@ TEST_F(PostingTest, DeletingADocumentTakesItsLinesAndTheirStockMovementsInOneGo)
     EXPECT_EQ(headers.file().records(), 0);
 }
 
-TEST_F(PostingTest, AFailedStockWriteLeavesTheLineUnwrittenToo)
+TEST_P(PostingTest, AFailedStockWriteLeavesTheLineUnwrittenToo)
 {
     receiptLine("Мёд", 100, 150, 2);
     ASSERT_EQ(posting->receiptLine(LineAction::Insert, nullptr, 0), 0);
     // Another tool makes the open stock file refuse every update of a row.
     auto& stock = store->table<store::VINAP>();
     const std::string path = stock.file().path();
-    {
+    if (data->server()) {
+        ASSERT_EQ(data->server()->sql("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                      "$$BEGIN RAISE EXCEPTION 'refused'; END$$; "
+                                      "CREATE TRIGGER no_update BEFORE UPDATE ON data2026.vinap "
+                                      "FOR EACH ROW EXECUTE FUNCTION refuse()"),
+                  "");
+    } else {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER no_update BEFORE UPDATE ON VINAP BEGIN SELECT RAISE(ABORT, 'refused'); END",
@@ -296,3 +309,7 @@ TEST_F(PostingTest, AFailedStockWriteLeavesTheLineUnwrittenToo)
     EXPECT_EQ(store->table<store::INCRASE>().file().records(), 1);
     EXPECT_EQ(qty("Мёд", 100, 150), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, PostingTest,
+                         ::testing::Values(zolvar::test::Engine::Sqlite, zolvar::test::Engine::Server),
+                         zolvar::test::engineName);

@@ -2,6 +2,7 @@
 #include "platform/isam/isam_file.h"
 #include "platform/isam/transaction.h"
 #include "store/catalogue.h"
+#include "support/server_database.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,18 @@ using platform::cp1251::operator""_cp;
 
 namespace {
 
-struct Fixture : ::testing::Test {
-    test::TempDir dir;
-    std::string path = (dir / "VINAP.DAT").string();
+// A VINAP table with the owner password "secret", on the engine the test is given.
+struct Tables : ::testing::Test {
+    test::TableLocation loc;
+    const test::TempDir& dir = loc.dir();
+    std::string path;
+
+    explicit Tables(test::Engine engine) : loc(engine) {}
 
     void SetUp() override
     {
+        ZOLVAR_REQUIRE_ENGINE(loc);
+        path = loc.file("VINAP.DAT");
         IsamFile f(store::VINAP::layout());
         ASSERT_EQ(f.create(path, "secret"), isam::NoError);
     }
@@ -51,6 +58,18 @@ struct Fixture : ::testing::Test {
     }
 };
 
+// Tests of what only a table file has (its bytes, SQLite's own view of it).
+struct Fixture : Tables {
+    Fixture() : Tables(test::Engine::Sqlite) {}
+};
+
+// Tests every engine passes alike.
+struct Engines : Tables, ::testing::WithParamInterface<test::Engine> {
+    Engines() : Tables(GetParam()) {}
+};
+
+struct IsamKeys : ::testing::TestWithParam<test::Engine> {};
+
 int keyOf(const char* name)
 {
     return store::VINAP::layout().keyIndex(name);
@@ -58,7 +77,7 @@ int keyOf(const char* name)
 
 } // namespace
 
-TEST_F(Fixture, KeyOrderIgnoresCaseKeepsYoAfterYeAndEqualKeysInInsertionOrder)
+TEST_P(Engines, KeyOrderIgnoresCaseKeepsYoAfterYeAndEqualKeysInInsertionOrder)
 {
     IsamFile f(store::VINAP::layout());
     ASSERT_EQ(f.open(path, isam::ReadWriteShared, "secret"), isam::NoError);
@@ -72,7 +91,7 @@ TEST_F(Fixture, KeyOrderIgnoresCaseKeepsYoAfterYeAndEqualKeysInInsertionOrder)
     EXPECT_EQ(f.records(), 8);
 }
 
-TEST_F(Fixture, SetAtPositionsOnTheKeyValueBothWays)
+TEST_P(Engines, SetAtPositionsOnTheKeyValueBothWays)
 {
     IsamFile f(store::VINAP::layout());
     ASSERT_EQ(f.open(path, isam::ReadWriteShared, "secret"), isam::NoError);
@@ -107,7 +126,7 @@ TEST_F(Fixture, SetAtPositionsOnTheKeyValueBothWays)
     EXPECT_EQ(f.lastError().code, isam::RecordNotAvailable);
 }
 
-TEST_F(Fixture, DeletingWhileWalkingGoesOnWithTheNextRecord)
+TEST_P(Engines, DeletingWhileWalkingGoesOnWithTheNextRecord)
 {
     IsamFile f(store::VINAP::layout());
     ASSERT_EQ(f.open(path, isam::ReadWriteShared, "secret"), isam::NoError);
@@ -127,12 +146,13 @@ TEST_F(Fixture, DeletingWhileWalkingGoesOnWithTheNextRecord)
     EXPECT_EQ(walk(f, keyOf("KEY_NAME")), (std::vector<std::string>{"same/1", "same/3", "same/5", "same/7", "same/9"}));
 }
 
-TEST(IsamKeys, UniqueKeyRefusesACaseVariantButCaseSensitiveKeyDoesNot)
+TEST_P(IsamKeys, UniqueKeyRefusesACaseVariantButCaseSensitiveKeyDoesNot)
 {
-    test::TempDir dir;
+    test::TableLocation loc(GetParam());
+    ZOLVAR_REQUIRE_ENGINE(loc);
     {
         IsamFile f(store::NDS::layout());
-        const std::string p = (dir / "NDS.DAT").string();
+        const std::string p = loc.file("NDS.DAT");
         ASSERT_EQ(f.create(p, ""), isam::NoError);
         ASSERT_EQ(f.open(p, isam::ReadWriteShared, ""), isam::NoError);
         store::NDS a;
@@ -147,7 +167,7 @@ TEST(IsamKeys, UniqueKeyRefusesACaseVariantButCaseSensitiveKeyDoesNot)
     }
     {
         IsamFile f(store::TEMPLST::layout());
-        const std::string p = (dir / "TEMPLST.DAT").string();
+        const std::string p = loc.file("TEMPLST.DAT");
         ASSERT_EQ(f.create(p, ""), isam::NoError);
         ASSERT_EQ(f.open(p, isam::ReadWriteShared, ""), isam::NoError);
         store::TEMPLST a;
@@ -165,11 +185,12 @@ TEST(IsamKeys, UniqueKeyRefusesACaseVariantButCaseSensitiveKeyDoesNot)
     }
 }
 
-TEST(IsamKeys, OptionalKeyLeavesOutBlankRecords)
+TEST_P(IsamKeys, OptionalKeyLeavesOutBlankRecords)
 {
-    test::TempDir dir;
+    test::TableLocation loc(GetParam());
+    ZOLVAR_REQUIRE_ENGINE(loc);
     IsamFile f(store::KASSA::layout());
-    const std::string p = (dir / "KASSA.DAT").string();
+    const std::string p = loc.file("KASSA.DAT");
     ASSERT_EQ(f.create(p, ""), isam::NoError);
     ASSERT_EQ(f.open(p, isam::ReadWriteShared, ""), isam::NoError);
     store::KASSA k;
@@ -196,7 +217,7 @@ TEST(IsamKeys, OptionalKeyLeavesOutBlankRecords)
     EXPECT_EQ(f.get(byId, &probe), isam::RecordNotFound);
 }
 
-TEST_F(Fixture, ChangeFromAnotherConnectionIsCaughtAndNothingIsOverwritten)
+TEST_P(Engines, ChangeFromAnotherConnectionIsCaughtAndNothingIsOverwritten)
 {
     IsamFile a(store::VINAP::layout());
     IsamFile b(store::VINAP::layout());
@@ -228,7 +249,7 @@ TEST_F(Fixture, ChangeFromAnotherConnectionIsCaughtAndNothingIsOverwritten)
     EXPECT_EQ(a.records(), 0);
 }
 
-TEST_F(Fixture, AnUpdateWritesTheWholeRecordAsGivenAlsoAfterWatchingAnotherStationsChange)
+TEST_P(Engines, AnUpdateWritesTheWholeRecordAsGivenAlsoAfterWatchingAnotherStationsChange)
 {
     IsamFile a(store::VINAP::layout());
     IsamFile b(store::VINAP::layout());
@@ -364,7 +385,7 @@ TEST_F(Fixture, WalksUseTheIndexesWithoutSorting)
     }
 }
 
-TEST_F(Fixture, StreamedPassCommitsInBatchesAndRollbackUndoesAnExplicitTransaction)
+TEST_P(Engines, StreamedPassCommitsInBatchesAndRollbackUndoesAnExplicitTransaction)
 {
     IsamFile f(store::VINAP::layout());
     ASSERT_EQ(f.open(path, isam::ReadWriteShared, "secret"), isam::NoError);
@@ -526,7 +547,7 @@ TEST_F(Fixture, ADamagedIndexPageIsNoticedOnReadAndRepairedByBuild)
     EXPECT_EQ(walk(f, keyOf("KEY_HOST")).size(), 3000u);
 }
 
-TEST_F(Fixture, UpdatingEveryRecordOfAWalkVisitsEachOnceEvenWhenKeysMove)
+TEST_P(Engines, UpdatingEveryRecordOfAWalkVisitsEachOnceEvenWhenKeysMove)
 {
     IsamFile f(store::VINAP::layout());
     ASSERT_EQ(f.open(path, isam::ReadWriteShared, "secret"), isam::NoError);
@@ -580,3 +601,6 @@ TEST(IsamCreate, NeverReplacesATableThatAlreadyHoldsRecords)
         files += e.path().filename().string().find(".new") == std::string::npos ? 0 : 1;
     EXPECT_EQ(files, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engine, Engines, ::testing::Values(test::Engine::Sqlite, test::Engine::Server), test::engineName);
+INSTANTIATE_TEST_SUITE_P(Engine, IsamKeys, ::testing::Values(test::Engine::Sqlite, test::Engine::Server), test::engineName);

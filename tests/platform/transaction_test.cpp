@@ -4,6 +4,7 @@
 #include "platform/isam/isam_file.h"
 #include "platform/isam/transaction.h"
 #include "store/catalogue.h"
+#include "support/server_database.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -22,15 +23,19 @@ using isam::Transaction;
 
 namespace {
 
-struct TwoFiles : ::testing::Test {
-    test::TempDir dir;
-    std::string stockPath = (dir / "VINAP.DAT").string();
-    std::string linesPath = (dir / "DECRASE.DAT").string();
+// A stock table and a line table on the engine the test is given.
+struct TwoFiles : ::testing::TestWithParam<test::Engine> {
+    test::TableLocation loc{GetParam()};
+    std::string stockPath;
+    std::string linesPath;
     IsamFile stock{store::VINAP::layout()};
     IsamFile lines{store::DECRASE::layout()};
 
     void SetUp() override
     {
+        ZOLVAR_REQUIRE_ENGINE(loc);
+        stockPath = loc.file("VINAP.DAT");
+        linesPath = loc.file("DECRASE.DAT");
         ASSERT_EQ(stock.create(stockPath, ""), isam::NoError);
         ASSERT_EQ(lines.create(linesPath, ""), isam::NoError);
         ASSERT_EQ(stock.open(stockPath, isam::ReadWriteShared, ""), isam::NoError);
@@ -51,13 +56,18 @@ struct TwoFiles : ::testing::Test {
         l.NAME.setUtf8(name);
         return l;
     }
-    // What another workstation sees: a fresh handle of its own.
+    // What another workstation sees: a fresh handle of its own, on a thread of its own (a
+    // thread's server tables share one session, as a workstation's do).
     static std::int64_t countOf(const std::string& path, const platform::RecordLayout& layout)
     {
-        IsamFile f(layout);
-        if (f.open(path, isam::ReadWriteShared, "") != isam::NoError)
-            return -1;
-        return f.records();
+        std::int64_t n = -1;
+        std::thread station([&] {
+            IsamFile f(layout);
+            if (f.open(path, isam::ReadWriteShared, "") == isam::NoError)
+                n = f.records();
+        });
+        station.join();
+        return n;
     }
     std::int64_t stockCount() { return countOf(stockPath, store::VINAP::layout()); }
     std::int64_t lineCount() { return countOf(linesPath, store::DECRASE::layout()); }
@@ -65,7 +75,7 @@ struct TwoFiles : ::testing::Test {
 
 } // namespace
 
-TEST_F(TwoFiles, WritesToBothFilesCommitTogetherOrNotAtAll)
+TEST_P(TwoFiles, WritesToBothFilesCommitTogetherOrNotAtAll)
 {
     {
         Transaction txn{&lines, &stock};
@@ -96,7 +106,7 @@ TEST_F(TwoFiles, WritesToBothFilesCommitTogetherOrNotAtAll)
     EXPECT_EQ(stockCount(), 2);
 }
 
-TEST_F(TwoFiles, ASavepointUndoesOnlyItsOwnPartAndCannotAddAFile)
+TEST_P(TwoFiles, ASavepointUndoesOnlyItsOwnPartAndCannotAddAFile)
 {
     Transaction outer{&lines, &stock};
     ASSERT_EQ(outer.status(), isam::NoError);
@@ -115,9 +125,8 @@ TEST_F(TwoFiles, ASavepointUndoesOnlyItsOwnPartAndCannotAddAFile)
         ASSERT_EQ(inner.commit(), isam::NoError);
     }
     {
-        test::TempDir other;
         IsamFile third(store::NDS::layout());
-        const std::string p = (other / "NDS.DAT").string();
+        const std::string p = loc("OTHER", "NDS.DAT");
         ASSERT_EQ(third.create(p, ""), isam::NoError);
         ASSERT_EQ(third.open(p, isam::ReadWriteShared, ""), isam::NoError);
         Transaction wider{&stock, &third};
@@ -129,11 +138,11 @@ TEST_F(TwoFiles, ASavepointUndoesOnlyItsOwnPartAndCannotAddAFile)
     EXPECT_EQ(stockCount(), 1);
 }
 
-TEST_F(TwoFiles, AFailedWriteKeepsTheTransactionFromCommitting)
+TEST_P(TwoFiles, AFailedWriteKeepsTheTransactionFromCommitting)
 {
     // IIN:KEY_DOCID is unique: a second header with the same id is a duplicate.
     IsamFile headers(store::IINCRASE::layout());
-    const std::string p = (dir / "IINCRASE.DAT").string();
+    const std::string p = loc.file("IINCRASE.DAT");
     ASSERT_EQ(headers.create(p, ""), isam::NoError);
     ASSERT_EQ(headers.open(p, isam::ReadWriteShared, ""), isam::NoError);
     store::IINCRASE h;
@@ -143,11 +152,14 @@ TEST_F(TwoFiles, AFailedWriteKeepsTheTransactionFromCommitting)
     auto l = line(1, "x");
     ASSERT_EQ(lines.add(&l), isam::NoError);
     EXPECT_EQ(headers.add(&h), isam::DuplicateKey);
+    EXPECT_EQ(headers.lastError().keyName, "IIN:KEY_DOCID");
+    // The files can still be read (to tell the user what went wrong) before the rollback.
+    EXPECT_EQ(headers.records(), 1);
     EXPECT_EQ(txn.commit(), isam::DuplicateKey);
     EXPECT_EQ(lineCount(), 0);
 }
 
-TEST_F(TwoFiles, AWalkInsideSeesTheTransactionsOwnWritesAndARollbackPutsTheCursorBack)
+TEST_P(TwoFiles, AWalkInsideSeesTheTransactionsOwnWritesAndARollbackPutsTheCursorBack)
 {
     for (int i = 0; i < 3; ++i) {
         auto s = stockRow("r" + std::to_string(i), i);
@@ -181,7 +193,7 @@ TEST_F(TwoFiles, AWalkInsideSeesTheTransactionsOwnWritesAndARollbackPutsTheCurso
     EXPECT_EQ(r.CALC, 1);
 }
 
-TEST_F(TwoFiles, TwoWritersReadingAndWritingOneRowInTransactionsLoseNothing)
+TEST_P(TwoFiles, TwoWritersReadingAndWritingOneRowInTransactionsLoseNothing)
 {
     auto s = stockRow("shared", 0);
     ASSERT_EQ(stock.add(&s), isam::NoError);
@@ -213,6 +225,168 @@ TEST_F(TwoFiles, TwoWritersReadingAndWritingOneRowInTransactionsLoseNothing)
     EXPECT_EQ(row.CALC, -2 * kEach);
     EXPECT_EQ(lineCount(), 2 * kEach);
 }
+
+// Two stations posting the first line of a new article at once: each looks for its stock row
+// and makes it when it is missing. The second must find the first one's row, never make a
+// second row, and no quantity may be lost.
+TEST_P(TwoFiles, FindOrInsertOfOneStockRowByTwoWritersMakesOneRow)
+{
+    constexpr int kArticles = 40;
+    const int key = store::VINAP::layout().keyIndex("KEY_GOOD");
+    auto writer = [&] {
+        IsamFile st(store::VINAP::layout());
+        ASSERT_EQ(st.open(stockPath, isam::ReadWriteShared, ""), isam::NoError);
+        for (int i = 0; i < kArticles; ++i) {
+            Transaction txn{&st};
+            ASSERT_EQ(txn.status(), isam::NoError);
+            store::VINAP row = stockRow("article" + std::to_string(i), 0);
+            if (st.get(key, &row) == isam::NoError) {
+                row.CALC += 1;
+                ASSERT_EQ(st.put(&row), isam::NoError);
+            } else {
+                row = stockRow("article" + std::to_string(i), 1);
+                ASSERT_EQ(st.add(&row), isam::NoError);
+            }
+            ASSERT_EQ(txn.commit(), isam::NoError);
+        }
+    };
+    std::thread a(writer);
+    std::thread b(writer);
+    a.join();
+    b.join();
+    EXPECT_EQ(stockCount(), kArticles);
+    store::VINAP row;
+    stock.setBefore(-1);
+    while (stock.next(&row) == isam::NoError)
+        EXPECT_EQ(row.CALC, 2) << row.NAME.utf8();
+}
+
+// Half a transaction would be missing: one whose files closed on the way refuses to commit and
+// writes nothing, however many of its files are gone.
+TEST_P(TwoFiles, ATransactionWhoseFilesClosedRefusesToCommit)
+{
+    {
+        Transaction txn{&lines, &stock};
+        ASSERT_EQ(txn.status(), isam::NoError);
+        auto l = line(1, "x");
+        ASSERT_EQ(lines.add(&l), isam::NoError);
+        lines.close();
+        EXPECT_EQ(txn.commit(), isam::FileNotOpen);
+    }
+    {
+        Transaction txn{&stock};
+        auto s = stockRow("y", 1);
+        ASSERT_EQ(stock.add(&s), isam::NoError);
+        stock.close();
+        // the destructor rolls back after its last file has gone
+    }
+    EXPECT_EQ(lineCount(), 0);
+    EXPECT_EQ(stockCount(), 0);
+}
+
+TEST_P(TwoFiles, AWriteToAFileOutsideTheTransactionIsItsOwnCommit)
+{
+    {
+        Transaction txn{&lines};
+        ASSERT_EQ(txn.status(), isam::NoError);
+        auto l = line(1, "x");
+        ASSERT_EQ(lines.add(&l), isam::NoError);
+        auto s = stockRow("own", 1);
+        ASSERT_EQ(stock.add(&s), isam::NoError);
+        EXPECT_EQ(stockCount(), 1); // committed at once
+        // the transaction rolls back
+    }
+    EXPECT_EQ(lineCount(), 0);
+    EXPECT_EQ(stockCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, TwoFiles, ::testing::Values(test::Engine::Sqlite, test::Engine::Server), test::engineName);
+
+// A commit cannot span SQLite and the server: such a transaction is refused before it writes.
+TEST(TransactionEngines, ATransactionMixingATableFileAndAServerTableIsRefused)
+{
+    test::TableLocation server(test::Engine::Server);
+    ZOLVAR_REQUIRE_ENGINE(server);
+    test::TableLocation local(test::Engine::Sqlite);
+    IsamFile a(store::VINAP::layout());
+    IsamFile b(store::DECRASE::layout());
+    ASSERT_EQ(a.create(server.file("VINAP.DAT"), ""), isam::NoError);
+    ASSERT_EQ(b.create(local.file("DECRASE.DAT"), ""), isam::NoError);
+    ASSERT_EQ(a.open(server.file("VINAP.DAT"), isam::ReadWriteShared, ""), isam::NoError);
+    ASSERT_EQ(b.open(local.file("DECRASE.DAT"), isam::ReadWriteShared, ""), isam::NoError);
+    Transaction txn{&a, &b};
+    EXPECT_EQ(txn.status(), isam::FileSystemError);
+    EXPECT_NE(txn.lastError().fsText.find("cannot mix"), std::string::npos);
+    EXPECT_FALSE(a.inTransaction());
+    EXPECT_FALSE(b.inTransaction());
+}
+
+// Two workstations as two processes, each posting lines that take one quantity from the same
+// stock row in its own transactions: every line is there and no quantity is lost.
+struct Stations : ::testing::TestWithParam<test::Engine> {};
+
+TEST_P(Stations, TwoProcessesPostingIntoOneStockRowLoseNothing)
+{
+    test::TableLocation loc(GetParam());
+    ZOLVAR_REQUIRE_ENGINE(loc);
+    const std::string stockPath = loc.file("VINAP.DAT");
+    const std::string linesPath = loc.file("DECRASE.DAT");
+    const int key = store::VINAP::layout().keyIndex("KEY_GOOD");
+    // Made on a thread of its own: nothing of this process's sessions is open when it forks.
+    std::thread([&] {
+        IsamFile s(store::VINAP::layout());
+        IsamFile l(store::DECRASE::layout());
+        ASSERT_EQ(s.create(stockPath, ""), isam::NoError);
+        ASSERT_EQ(l.create(linesPath, ""), isam::NoError);
+        ASSERT_EQ(s.open(stockPath, isam::ReadWriteShared, ""), isam::NoError);
+        store::VINAP row;
+        row.NAME.setUtf8("shared");
+        ASSERT_EQ(s.add(&row), isam::NoError);
+    }).join();
+    constexpr int kEach = 60;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = ::fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            IsamFile st(store::VINAP::layout());
+            IsamFile ln(store::DECRASE::layout());
+            bool ok = st.open(stockPath, isam::ReadWriteShared, "") == isam::NoError &&
+                      ln.open(linesPath, isam::ReadWriteShared, "") == isam::NoError;
+            for (int i = 0; ok && i < kEach; ++i) {
+                Transaction txn{&ln, &st};
+                store::DECRASE l;
+                l.DOCID = c + 1;
+                l.NAME.setUtf8("shared");
+                store::VINAP row;
+                row.NAME.setUtf8("shared");
+                ok = txn.status() == isam::NoError && ln.add(&l) == isam::NoError &&
+                     st.get(key, &row) == isam::NoError;
+                row.CALC -= 1;
+                ok = ok && st.put(&row) == isam::NoError && txn.commit() == isam::NoError;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::thread([&] {
+        IsamFile s(store::VINAP::layout());
+        IsamFile l(store::DECRASE::layout());
+        ASSERT_EQ(s.open(stockPath, isam::ReadWriteShared, ""), isam::NoError);
+        ASSERT_EQ(l.open(linesPath, isam::ReadWriteShared, ""), isam::NoError);
+        store::VINAP row;
+        row.NAME.setUtf8("shared");
+        ASSERT_EQ(s.get(key, &row), isam::NoError);
+        EXPECT_EQ(row.CALC, -2 * kEach);
+        EXPECT_EQ(l.records(), 2 * kEach);
+    }).join();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, Stations, ::testing::Values(test::Engine::Sqlite, test::Engine::Server), test::engineName);
 
 // A child posts "a line and its stock row" pairs in transactions and is killed at a random
 // moment; whatever it left, every line has its stock row and the files are sound.

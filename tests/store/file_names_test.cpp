@@ -44,6 +44,47 @@ TEST_F(StoreTest, FileNamesSectionHoldsTheTwentyTwoKeysInOrder)
     EXPECT_EQ(lines, expected);
 }
 
+// A data path that is a connection URI names the year's tables on the server, in the letter
+// case written (database and socket directory are case-sensitive); what is not a table of the
+// year stays local, and nothing of the URI becomes a directory.
+TEST_F(StoreTest, ServerDataPathNamesTablesOnTheServerAndKeepsTheRestLocal)
+{
+    const std::string uri = "postgresql:///Shop?host=/run/PG";
+    store->setDataPath(uri);
+    EXPECT_TRUE(store->serverMode());
+    ASSERT_TRUE(store->writeFileNames());
+    const auto& ini = store->profile();
+    EXPECT_EQ(ini.read("FileNames", "VINAP"), uri + "#DATA2008/VINAP.DAT");
+    EXPECT_EQ(ini.read("FileNames", "LSTTYPES"), uri + "#DATA2008/LISTTYPE.DAT");
+    EXPECT_EQ(ini.read("FileNames", "ASCLIST"), "EXPORT\\ASCLISTG.CSV");
+    EXPECT_EQ(store->dataDirectory(), uri + "#DATA2008");
+
+    struct Case {
+        const char* table;
+        std::string name;
+    } cases[] = {
+        {"VINAP", uri + "#DATA2008/VINAP.DAT"},
+        {"DESCRIPTOR", uri + "#DATA2008/DESCRIPT.DAT"},
+        {"FIRMA", "FIRMA"},
+        {"TEMPLST", "TEMPLATE\\TEMPLST.DAT"},
+    };
+    for (const Case& c : cases) {
+        TableBase& t = *store->table(c.table);
+        EXPECT_EQ(store->lookupFileName(t), c.name) << c.table;
+        if (c.name.starts_with("postgresql")) {
+            EXPECT_EQ(store->hostPath(t).string(), c.name) << c.table;
+        }
+    }
+    // "@" of a server name and a value written by hand keep their case too.
+    EXPECT_EQ(store->expandFileName("@", uri + "#DATA2008/VINAP.DAT"), uri + "#DATA2008/VINAP.DAT");
+    EXPECT_EQ(store->expandFileName(uri + "#%Y%/x.dat", ""), uri + "#/x.dat");
+
+    EXPECT_TRUE(store->createDirectories(uri + "#DATA2008/VINAP.DAT"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "postgresql:"));
+    EXPECT_TRUE(store->leftovers().empty());
+    EXPECT_TRUE(sink.shown().empty());
+}
+
 TEST_F(StoreTest, HandEditedFileNamesAreReplacedAtTheNextLoginAndTemplstIsKept)
 {
     zolvar::test::writeFile(dir / "zolvar.ini",

@@ -6,7 +6,7 @@
 
 namespace zolvar::store::test {
 
-TEST_F(StoreTest, ShortClientNumbersStartAtOneAndStopAtTheirEnd)
+TEST_P(EngineStoreTest, ShortClientNumbersStartAtOneAndStopAtTheirEnd)
 {
     auto& t = store->open<PRIVAT>();
     const int key = PRIVAT::layout().keyIndex("KEY_NAME_IDX");

@@ -32,13 +32,14 @@ TEST_F(StoreTest, MissingYearDirectoryAndEveryTableAreCreatedSilently)
     EXPECT_EQ(firma.open((dir / "FIRMA").string(), ReadWriteShared, kFirmaPassword), NoError);
 }
 
-TEST_F(StoreTest, DataPasswordProtectsTheYearsTables)
+TEST_P(EngineStoreTest, DataPasswordProtectsTheYearsTables)
 {
     store->setDataPassword("секрет"_cp);
-    store->open<NDS>();
-    store->table("NDS")->file().close();
+    auto& t = store->open<NDS>();
+    t.file().close();
     IsamFile nds(NDS::layout());
-    EXPECT_EQ(nds.open((dir / "DATA2008" / "NDS.DAT").string(), ReadWriteShared, ""), InvalidOwnerPassword);
+    EXPECT_EQ(nds.open(store->hostPath(t).string(), ReadWriteShared, ""), InvalidOwnerPassword);
+    EXPECT_EQ(nds.open(store->hostPath(t).string(), ReadWriteShared, "секрет"_cp), NoError);
 }
 
 TEST_F(StoreTest, FileWithAnotherLayoutStopsWithMessageOne)

@@ -1,12 +1,15 @@
 #pragma once
 
 // A data store over a fresh working directory, with a recording message sink and wait notice,
-// working year 2008 and a short retry time for locked files.
+// working year 2008 and a short retry time for locked files. StoreTest keeps the year's tables
+// as files in the working directory; EngineStoreTest runs the same test on both engines (the
+// data path a fresh server database's URI for the Server parameter, skipped without one).
 
 #include "platform/codepage.h"
 #include "platform/isam/collation.h"
 #include "platform/isam/record_sum.h"
 #include "store/data_store.h"
+#include "support/engine_data_path.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +65,25 @@ inline void rawSqlResummed(const std::filesystem::path& file, const std::string&
 
 class StoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { store = makeStore(); }
+    void SetUp() override
+    {
+        data = std::make_unique<zolvar::test::EngineDataPath>(engine());
+        ZOLVAR_REQUIRE_DATA_PATH(*data);
+        data->writeTo(dir.path());
+        store = makeStore();
+    }
+    virtual zolvar::test::Engine engine() const { return zolvar::test::Engine::Sqlite; }
+    bool onServer() const { return engine() == zolvar::test::Engine::Server; }
+
+    /** Drop a year table behind the driver's back, as a damaging tool would. */
+    void dropYearTable(const std::string& label, const std::string& file)
+    {
+        if (onServer()) {
+            ASSERT_EQ(data->server()->sql("DROP TABLE data2008." + platform::cp1251::lower(label) + " CASCADE"), "");
+        } else {
+            rawSql(dir / "DATA2008" / file, "DROP TABLE \"" + label + "\"");
+        }
+    }
 
     std::unique_ptr<DataStore> makeStore()
     {
@@ -74,9 +95,16 @@ protected:
     }
 
     zolvar::test::TempDir dir;
+    std::unique_ptr<zolvar::test::EngineDataPath> data;
     RecordingMessageSink sink;
     RecordingWaitNotice wait;
     std::unique_ptr<DataStore> store;
+};
+
+/** StoreTest on table files and on a server: TEST_P(EngineStoreTest, ...). */
+class EngineStoreTest : public StoreTest, public ::testing::WithParamInterface<zolvar::test::Engine> {
+protected:
+    zolvar::test::Engine engine() const override { return GetParam(); }
 };
 
 } // namespace zolvar::store::test

@@ -54,6 +54,7 @@ TEST(ChildStation, ChangesTheFirstStockRow)
     RecordingMessageSink sink;
     RecordingWaitNotice wait;
     DataStore s(workDir, sink, wait);
+    s.loadSettings(); // the data path: table files or the first station's server
     s.setYear(2008);
     auto& vinap = s.open<VINAP>();
     ASSERT_EQ(vinap.file().setBefore(-1), NoError);
@@ -62,7 +63,7 @@ TEST(ChildStation, ChangesTheFirstStockRow)
     ASSERT_EQ(s.update(vinap), 0);
 }
 
-TEST_F(StoreTest, UpdateConflictFromAnotherProcessIsCaughtAndNothingOverwritten)
+TEST_P(EngineStoreTest, UpdateConflictFromAnotherProcessIsCaughtAndNothingOverwritten)
 {
     auto& vinap = store->open<VINAP>();
     addStock(vinap, 1, "Мука", 100);
@@ -80,7 +81,7 @@ TEST_F(StoreTest, UpdateConflictFromAnotherProcessIsCaughtAndNothingOverwritten)
     // The file kept the other station's value; the next update is checked against it and passes.
     {
         IsamFile reader(VINAP::layout());
-        ASSERT_EQ(reader.open((dir / "DATA2008" / "VINAP.DAT").string(), ReadWriteShared, ""), NoError);
+        ASSERT_EQ(reader.open(store->hostPath(vinap).string(), ReadWriteShared, ""), NoError);
         VINAP r;
         reader.setBefore(-1);
         ASSERT_EQ(reader.next(&r), NoError);
@@ -97,7 +98,7 @@ TEST_F(StoreTest, UpdateConflictFromAnotherProcessIsCaughtAndNothingOverwritten)
     EXPECT_EQ(vinap.rec().SUMMA, 8);
 }
 
-TEST_F(StoreTest, UpdateAndDeleteFailuresShowTheirMessages)
+TEST_P(EngineStoreTest, UpdateAndDeleteFailuresShowTheirMessages)
 {
     auto& vinap = store->open<VINAP>();
     addStock(vinap, 1, "Мука", 100);
@@ -114,7 +115,7 @@ TEST_F(StoreTest, UpdateAndDeleteFailuresShowTheirMessages)
     EXPECT_NE(sink.shown()[1].text.find("при попытке удалить запись файла VINAP."), std::string::npos);
 }
 
-class DocumentDeleteTest : public StoreTest {
+class DocumentDeleteTest : public EngineStoreTest {
 protected:
     void addSale(int docId, int lines)
     {
@@ -147,7 +148,7 @@ protected:
     }
 };
 
-TEST_F(DocumentDeleteTest, SaleGoesWithAllItsLinesAndOnlyThem)
+TEST_P(DocumentDeleteTest, SaleGoesWithAllItsLinesAndOnlyThem)
 {
     addSale(1, 2);
     addSale(2, 3);
@@ -159,7 +160,7 @@ TEST_F(DocumentDeleteTest, SaleGoesWithAllItsLinesAndOnlyThem)
     EXPECT_EQ(store->table<DDECRASE>().file().records(), 2);
 }
 
-TEST_F(DocumentDeleteTest, ReceiptLinesAreDeletedEvenWhenTheLinesTableWasClosed)
+TEST_P(DocumentDeleteTest, ReceiptLinesAreDeletedEvenWhenTheLinesTableWasClosed)
 {
     auto& h = store->open<IINCRASE>();
     h.clearBuffer();
@@ -176,15 +177,29 @@ TEST_F(DocumentDeleteTest, ReceiptLinesAreDeletedEvenWhenTheLinesTableWasClosed)
     EXPECT_EQ(l.file().records(), 0);
 }
 
-TEST_F(DocumentDeleteTest, LineReadErrorLeavesTheDocument)
+TEST_P(DocumentDeleteTest, LineReadErrorLeavesTheDocument)
 {
     addSale(1, 2);
     pickSale(1);
-    rawSql(dir / "DATA2008" / "DECRASE.DAT", "DROP TABLE \"DECRASE\"");
+    dropYearTable("DECRASE", "DECRASE.DAT");
     EXPECT_EQ(store->remove(store->table<DDECRASE>()), 1);
-    ASSERT_EQ(sink.codes(), std::vector<int>{35});
-    EXPECT_NE(sink.shown()[0].text.find("при считывании записи файла DECRASE."), std::string::npos);
+    ASSERT_EQ(sink.shown().size(), 1u);
+    if (onServer()) {
+        // The server refuses the transaction over both tables before a line is read, so the
+        // delete itself fails (message 17, naming the document's table).
+        EXPECT_EQ(sink.codes(), std::vector<int>{17});
+    } else {
+        ASSERT_EQ(sink.codes(), std::vector<int>{35});
+        EXPECT_NE(sink.shown()[0].text.find("при считывании записи файла DECRASE."), std::string::npos);
+    }
     EXPECT_EQ(store->table<DDECRASE>().file().records(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, EngineStoreTest,
+                         ::testing::Values(zolvar::test::Engine::Sqlite, zolvar::test::Engine::Server),
+                         zolvar::test::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, DocumentDeleteTest,
+                         ::testing::Values(zolvar::test::Engine::Sqlite, zolvar::test::Engine::Server),
+                         zolvar::test::engineName);
 
 } // namespace zolvar::store::test

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -111,6 +112,9 @@ StartAnswer StartWindow::next(const StartView& view)
 {
     setWindowTitle(QString::fromStdString(view.titleUtf8));
     m_shownPath = QString::fromStdString(cp::toUtf8(view.dataPath));
+    // A server's connection URI is longer than a folder may be typed; the field must show it
+    // whole, or an Enter would log in with a cut URI.
+    m_dataPath->setMaxLength(std::max(30, static_cast<int>(m_shownPath.size())));
     m_dataPath->setText(m_shownPath);
     m_year->setValue(view.year);
     m_otherTemplates->setChecked(view.otherTemplates);

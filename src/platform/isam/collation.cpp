@@ -133,6 +133,46 @@ int compareNoCaseCp1251(std::string_view a, std::string_view b)
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
+namespace {
+
+// Weights below 0x8000 (every character of the code page) take two bytes, the others three
+// with the high bit set: the codes are prefix-free and sort as their weights.
+void appendWeight(std::string& out, std::uint32_t w)
+{
+    if (w < 0x8000) {
+        out += static_cast<char>(w >> 8);
+        out += static_cast<char>(w & 0xFF);
+    } else {
+        out += static_cast<char>(0x80 | (w >> 16));
+        out += static_cast<char>((w >> 8) & 0xFF);
+        out += static_cast<char>(w & 0xFF);
+    }
+}
+
+} // namespace
+
+std::string sortKey(std::string_view utf8)
+{
+    const auto& t = weights();
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::string out;
+    out.reserve(utf8.size() * 2);
+    std::size_t i = 0;
+    while (i < utf8.size())
+        appendWeight(out, nextWeight(s, utf8.size(), i, t));
+    return out;
+}
+
+std::string sortKeyCp1251(std::string_view text)
+{
+    const auto& t = weights();
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char c : text)
+        appendWeight(out, t.w[static_cast<unsigned char>(c)]);
+    return out;
+}
+
 int registerCollations(sqlite3* db)
 {
     const int rc = sqlite3_create_collation_v2(db, kNoCaseCollation, SQLITE_UTF8, nullptr, collate, nullptr);

@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <string>
 #include <string_view>
 
 namespace zolvar::platform::isam {
@@ -21,6 +22,14 @@ int compareNoCase(std::string_view a, std::string_view b);
 
 /** The same order over Windows-1251 bytes (a record buffer's text, blanks clipped). */
 int compareNoCaseCp1251(std::string_view a, std::string_view b);
+
+/** A byte string whose memcmp order (shorter first on a common prefix) is the order of
+ *  compareNoCase: indexes of engines that cannot run our collation sort by it. Each character
+ *  becomes its weight in two bytes (three, high bit set, for characters outside the code page). */
+std::string sortKey(std::string_view utf8);
+
+/** The same from Windows-1251 bytes (a record buffer's text, blanks clipped). */
+std::string sortKeyCp1251(std::string_view text);
 
 /** Register the collation on a connection (also for tools that open a file through us). */
 int registerCollations(sqlite3* db);

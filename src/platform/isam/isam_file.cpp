@@ -4,6 +4,8 @@
 #include "platform/isam/collation.h"
 #include "platform/isam/connection.h"
 #include "platform/isam/durable.h"
+#include "platform/isam/location.h"
+#include "platform/isam/pg_file.h"
 #include "platform/isam/record_sum.h"
 #include "platform/isam/schema.h"
 #include "platform/isam/transaction_access.h"
@@ -493,6 +495,8 @@ IsamFile::~IsamFile()
 
 bool IsamFile::isOpen() const
 {
+    if (m_server)
+        return m_server->isOpen();
     return m_impl->ownDb != nullptr;
 }
 
@@ -532,6 +536,16 @@ int mapSqlite(Error& e, sqlite3* db, int rc)
 int IsamFile::create(const std::string& path, std::string_view ownerPassword)
 {
     m_error.clear();
+    if (isServerLocation(path)) {
+        const auto at = parseServerLocation(path);
+        if (!at) {
+            m_error.code = PathNotFound;
+            m_error.fsText = "not a table location on a server: " + path;
+            return m_error.code;
+        }
+        detail::PgTable table(m_layout, *this);
+        return table.create(*at, ownerPassword, m_error);
+    }
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path p(path);
@@ -630,6 +644,24 @@ int IsamFile::open(const std::string& path, unsigned mode, std::string_view owne
         return FileAlreadyOpen;
     }
     m_error.clear();
+    if (isServerLocation(path)) {
+        const auto at = parseServerLocation(path);
+        if (!at) {
+            m_error.code = PathNotFound;
+            m_error.fsText = "not a table location on a server: " + path;
+            return m_error.code;
+        }
+        m_server = std::make_unique<detail::PgTable>(m_layout, *this);
+        const int rc = m_server->open(*at, mode, ownerPassword, m_error);
+        // KeysNeedRebuilding leaves the table open, so that build() can be called.
+        if (rc != NoError && !m_server->isOpen()) {
+            m_server.reset();
+            return rc;
+        }
+        m_path = path;
+        m_mode = mode;
+        return rc;
+    }
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path p(path);
@@ -770,6 +802,13 @@ int IsamFile::open(const std::string& path, unsigned mode, std::string_view owne
 
 void IsamFile::close()
 {
+    if (m_server) {
+        m_server->close();
+        m_server.reset();
+        m_path.clear();
+        m_mode = 0;
+        return;
+    }
     if (!m_impl->ownDb)
         return;
     // A file closed in the middle of a transaction takes no further part in it, and the
@@ -800,6 +839,8 @@ int IsamFile::send(std::string_view option)
     std::string o(option);
     for (char& c : o)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (m_server && (o == "QUICKSCAN=ON" || o == "QUICKSCAN=OFF"))
+        m_server->quickScan(o == "QUICKSCAN=ON");
     if (o == "QUICKSCAN=ON") {
         m_impl->quickScan = true;
         m_impl->pageSize = std::max(m_impl->pageSize, kQuickScanPage);
@@ -829,6 +870,10 @@ int notOpen(Error& e)
 
 int IsamFile::setBefore(int key)
 {
+    if (m_server) {
+        m_error.clear();
+        return m_server->setBefore(key, m_error);
+    }
     m_error.clear();
     if (!isOpen())
         return notOpen(m_error);
@@ -844,6 +889,10 @@ int IsamFile::setBefore(int key)
 
 int IsamFile::setAt(int key, const void* keyValues)
 {
+    if (m_server) {
+        m_error.clear();
+        return m_server->setAt(key, keyValues, m_error);
+    }
     m_error.clear();
     if (!isOpen())
         return notOpen(m_error);
@@ -865,6 +914,8 @@ int IsamFile::setAt(int key, const void* keyValues)
 
 Position IsamFile::position() const
 {
+    if (m_server)
+        return m_server->position();
     Position p;
     p.key = m_impl->key;
     p.rowId = m_impl->curId;
@@ -875,6 +926,10 @@ Position IsamFile::position() const
 
 int IsamFile::resetTo(const Position& p)
 {
+    if (m_server) {
+        m_error.clear();
+        return m_server->resetTo(p, m_error);
+    }
     m_error.clear();
     if (!isOpen())
         return notOpen(m_error);
@@ -1058,6 +1113,10 @@ int IsamFile::Impl::step(Error& err, void* rec, int dir)
 
 int IsamFile::next(void* rec)
 {
+    if (m_server) {
+        m_error.clear();
+        return m_server->next(rec, m_error);
+    }
     m_error.clear();
     if (!isOpen())
         return notOpen(m_error);
@@ -1066,6 +1125,10 @@ int IsamFile::next(void* rec)
 
 int IsamFile::previous(void* rec)
 {
+    if (m_server) {
+        m_error.clear();
+        return m_server->previous(rec, m_error);
+    }
     m_error.clear();
     if (!isOpen())
         return notOpen(m_error);
@@ -1074,16 +1137,27 @@ int IsamFile::previous(void* rec)
 
 std::int64_t ScanRow::integer(int i) const
 {
+    if (m_result)
+        return std::strtoll(PQgetvalue(static_cast<const PGresult*>(m_result), m_row, (*m_columns)[static_cast<std::size_t>(i)]),
+                            nullptr, 10);
     return sqlite3_column_int64(static_cast<sqlite3_stmt*>(m_statement), i);
 }
 
 double ScanRow::real(int i) const
 {
+    if (m_result)
+        return std::strtod(PQgetvalue(static_cast<const PGresult*>(m_result), m_row, (*m_columns)[static_cast<std::size_t>(i)]),
+                           nullptr);
     return sqlite3_column_double(static_cast<sqlite3_stmt*>(m_statement), i);
 }
 
 std::string_view ScanRow::text(int i) const
 {
+    if (m_result) {
+        const auto* r = static_cast<const PGresult*>(m_result);
+        const int c = (*m_columns)[static_cast<std::size_t>(i)];
+        return {PQgetvalue(r, m_row, c), static_cast<std::size_t>(PQgetlength(r, m_row, c))};
+    }
     auto* s = static_cast<sqlite3_stmt*>(m_statement);
     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
     return t ? std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(s, i))) : std::string_view();
@@ -1091,6 +1165,10 @@ std::string_view ScanRow::text(int i) const
 
 int IsamFile::scan(std::span<const int> fields, const std::function<void(const ScanRow&)>& visit)
 {
+    if (m_server) {
+        m_error.clear();
+        return m_server->scan(fields, visit, m_error);
+    }
     m_error.clear();
     if (!isOpen())
         return notOpen(m_error);
@@ -1135,6 +1213,10 @@ int IsamFile::scan(std::span<const int> fields, const std::function<void(const S
 
 int IsamFile::get(int key, void* rec)
 {
+    if (m_server) {
+        m_error.clear();
+        return m_server->get(key, rec, m_error);
+    }
     m_error.clear();
     if (!isOpen())
         return notOpen(m_error);
@@ -1184,6 +1266,10 @@ int IsamFile::get(int key, void* rec)
 
 int IsamFile::reget(void* rec)
 {
+    if (m_server) {
+        m_error.clear();
+        return m_server->reget(rec, m_error);
+    }
     m_error.clear();
     if (!isOpen())
         return notOpen(m_error);
@@ -1220,6 +1306,10 @@ int IsamFile::reget(void* rec)
 
 int IsamFile::watch()
 {
+    if (m_server) {
+        m_error.clear();
+        return m_server->watch(m_error);
+    }
     m_error.clear();
     if (!isOpen())
         return notOpen(m_error);
@@ -1332,6 +1422,10 @@ int IsamFile::Impl::checkWritable(Error& err)
 
 int IsamFile::add(const void* rec)
 {
+    if (m_server) {
+        m_error.clear();
+        return m_server->add(rec, m_error);
+    }
     m_error.clear();
     if (!isOpen())
         return notOpen(m_error);
@@ -1366,6 +1460,10 @@ int IsamFile::add(const void* rec)
 
 int IsamFile::put(const void* rec)
 {
+    if (m_server) {
+        m_error.clear();
+        return m_server->put(rec, m_error);
+    }
     m_error.clear();
     if (!isOpen())
         return notOpen(m_error);
@@ -1438,6 +1536,10 @@ int IsamFile::put(const void* rec)
 
 int IsamFile::erase()
 {
+    if (m_server) {
+        m_error.clear();
+        return m_server->erase(m_error);
+    }
     m_error.clear();
     if (!isOpen())
         return notOpen(m_error);
@@ -1470,6 +1572,10 @@ int IsamFile::erase()
 
 std::int64_t IsamFile::records()
 {
+    if (m_server) {
+        m_error.clear();
+        return m_server->records(m_error);
+    }
     m_error.clear();
     if (!isOpen()) {
         notOpen(m_error);
@@ -1492,6 +1598,10 @@ std::int64_t IsamFile::records()
 
 int IsamFile::clearFile()
 {
+    if (m_server) {
+        m_error.clear();
+        return m_server->clearFile(m_error);
+    }
     m_error.clear();
     if (!isOpen())
         return notOpen(m_error);
@@ -1570,6 +1680,10 @@ std::int64_t IsamFile::Impl::recordsSetAside()
 
 int IsamFile::build()
 {
+    if (m_server) {
+        m_error.clear();
+        return m_server->build(m_error);
+    }
     m_error.clear();
     if (!isOpen())
         return notOpen(m_error);
@@ -1664,6 +1778,10 @@ int IsamFile::build()
 
 int IsamFile::buildKey(int key)
 {
+    if (m_server) {
+        m_error.clear();
+        return m_server->buildKey(key, m_error);
+    }
     m_error.clear();
     if (!isOpen())
         return notOpen(m_error);
@@ -1694,6 +1812,8 @@ int IsamFile::buildKey(int key)
 
 std::vector<std::string> IsamFile::check()
 {
+    if (m_server)
+        return m_server->check();
     std::vector<std::string> out;
     if (!isOpen()) {
         out.emplace_back("file not open");
@@ -1736,6 +1856,8 @@ std::vector<std::string> IsamFile::check()
 
 std::vector<std::string> IsamFile::queryPlans()
 {
+    if (m_server)
+        return m_server->queryPlans();
     std::vector<std::string> out;
     if (!isOpen())
         return out;
@@ -1759,6 +1881,10 @@ std::vector<std::string> IsamFile::queryPlans()
 
 int IsamFile::stream()
 {
+    if (m_server) {
+        m_error.clear();
+        return m_server->stream(m_error);
+    }
     m_error.clear();
     if (!isOpen())
         return notOpen(m_error);
@@ -1773,6 +1899,10 @@ int IsamFile::stream()
 
 int IsamFile::flush()
 {
+    if (m_server) {
+        m_error.clear();
+        return m_server->flush(m_error);
+    }
     m_error.clear();
     if (!isOpen())
         return notOpen(m_error);
@@ -1784,6 +1914,10 @@ int IsamFile::flush()
 
 int IsamFile::beginSnapshot()
 {
+    if (m_server) {
+        m_error.clear();
+        return m_server->beginSnapshot(m_error);
+    }
     m_error.clear();
     if (!isOpen())
         return notOpen(m_error);
@@ -1806,6 +1940,8 @@ int IsamFile::beginSnapshot()
 
 void IsamFile::endSnapshot()
 {
+    if (m_server)
+        return m_server->endSnapshot();
     Impl& d = *m_impl;
     if (!d.snapshot)
         return;
@@ -1815,6 +1951,8 @@ void IsamFile::endSnapshot()
 
 bool IsamFile::inTransaction() const
 {
+    if (m_server)
+        return m_server->streaming() || m_server->group != nullptr;
     return m_impl->streaming || m_impl->group != nullptr;
 }
 
@@ -1829,11 +1967,25 @@ sqlite3* Access::ownConnection(IsamFile& f)
 
 Group* Access::group(const IsamFile& f)
 {
-    return f.m_impl->group;
+    return f.m_server ? f.m_server->group : f.m_impl->group;
+}
+
+std::shared_ptr<pg::Connection> Access::serverConnection(const IsamFile& f)
+{
+    return f.m_server ? f.m_server->sharedConnection() : nullptr;
+}
+
+std::string Access::serverTable(const IsamFile& f)
+{
+    return f.m_server ? f.m_server->qualifiedName() : std::string();
 }
 
 void Access::bind(IsamFile& f, Group* g, sqlite3* db, StatementMap* statements, const std::string& schema)
 {
+    if (f.m_server) {
+        f.m_server->group = g;
+        return;
+    }
     IsamFile::Impl& d = *f.m_impl;
     d.group = g;
     if (!g) {
@@ -1850,12 +2002,16 @@ void Access::bind(IsamFile& f, Group* g, sqlite3* db, StatementMap* statements, 
 
 CursorState Access::cursor(const IsamFile& f)
 {
+    if (f.m_server)
+        return f.m_server->cursor();
     const IsamFile::Impl& d = *f.m_impl;
     return {d.curId, d.curVer, d.curImage, d.key, static_cast<int>(d.pos), d.posImage, d.posId};
 }
 
 void Access::restore(IsamFile& f, const CursorState& c)
 {
+    if (f.m_server)
+        return f.m_server->restore(c);
     IsamFile::Impl& d = *f.m_impl;
     d.curId = c.curId;
     d.curVer = c.curVer;
@@ -1869,7 +2025,7 @@ void Access::restore(IsamFile& f, const CursorState& c)
 
 bool Access::endStream(IsamFile& f)
 {
-    if (!f.m_impl->streaming)
+    if (!(f.m_server ? f.m_server->streaming() : f.m_impl->streaming))
         return false;
     f.flush();
     return true;

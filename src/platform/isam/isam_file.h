@@ -15,6 +15,7 @@ namespace zolvar::platform::isam {
 
 namespace detail {
 struct Access;
+class PgTable;
 }
 
 /** Open modes: access in the low nibble, sharing in the high one. */
@@ -42,12 +43,19 @@ public:
 
 private:
     friend class IsamFile;
+    friend class detail::PgTable;
     explicit ScanRow(void* statement) : m_statement(statement) {}
     void* m_statement;
+    // A row of the server engine: its result, the row, and the result column of each field.
+    const void* m_result = nullptr;
+    int m_row = 0;
+    const std::vector<int>* m_columns = nullptr;
 };
 
 /**
- * One keyed table file over SQLite: a fixed-layout record per row, one index per key.
+ * One keyed table file over SQLite: a fixed-layout record per row, one index per key. A
+ * location "URI#FOLDER/FILE" (location.h) names a table on a PostgreSQL server instead; every
+ * call keeps its contract and its error codes there (docs/driver.md, "The server engine").
  *
  * The caller owns the record buffer (a struct of the catalogue) and passes it to every call;
  * reads fill it, writes take it. Keys are numbered as in the layout. Every call returns an
@@ -174,6 +182,7 @@ private:
     struct Impl;
     const RecordLayout& m_layout;
     std::unique_ptr<Impl> m_impl;
+    std::unique_ptr<detail::PgTable> m_server; ///< the server engine, while a server table is open
     std::string m_path;
     unsigned m_mode = 0;
     Error m_error;

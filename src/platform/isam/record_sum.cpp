@@ -138,6 +138,19 @@ struct ColumnValues {
     int bytes(int k) const { return sqlite3_column_bytes(s, k); }
 };
 
+struct PlainValues {
+    std::span<const SumValue> v;
+    int type(int k) const { return v[static_cast<std::size_t>(k)].type; }
+    sqlite3_int64 i(int k) const { return v[static_cast<std::size_t>(k)].integer; }
+    double d(int k) const { return v[static_cast<std::size_t>(k)].real; }
+    const unsigned char* text(int k) const
+    {
+        return reinterpret_cast<const unsigned char*>(v[static_cast<std::size_t>(k)].text.data());
+    }
+    const unsigned char* blob(int k) const { return text(k); }
+    int bytes(int k) const { return static_cast<int>(v[static_cast<std::size_t>(k)].text.size()); }
+};
+
 template <class Impl, class Values>
 std::uint32_t sumOf(const Values& v, int first, int n)
 {
@@ -204,6 +217,11 @@ std::uint32_t recordSum(sqlite3_value** values, int n)
 std::uint32_t recordSum(sqlite3_stmt* s, int first, int n)
 {
     return dispatch(ColumnValues{s}, first, n);
+}
+
+std::uint32_t recordSum(std::span<const SumValue> values)
+{
+    return dispatch(PlainValues{values}, 0, static_cast<int>(values.size()));
 }
 
 std::uint32_t softwareRecordSum(sqlite3_value** values, int n)

@@ -10,6 +10,8 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 namespace zolvar::platform::isam {
 
@@ -25,6 +27,19 @@ std::uint32_t recordSum(sqlite3_stmt* s, int first, int n);
 /** The same as the first, always without the processor's CRC instruction: the reference the
  *  fast path is tested against. */
 std::uint32_t softwareRecordSum(sqlite3_value** values, int n);
+
+/** One value of the canonical encoding held by the program itself (the server engine computes
+ *  every record's sum outside the database): `type` is SQLITE_INTEGER, SQLITE_FLOAT or
+ *  SQLITE_TEXT, so a record sums alike on either engine. */
+struct SumValue {
+    int type = SQLITE_NULL;
+    std::int64_t integer = 0;
+    double real = 0;
+    std::string_view text;
+};
+
+/** The same sum over values held by the program. */
+std::uint32_t recordSum(std::span<const SumValue> values);
 
 /** Register zolvar_sum on a connection. */
 int registerSumFunction(sqlite3* db);

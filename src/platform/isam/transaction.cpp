@@ -2,6 +2,7 @@
 
 #include "platform/isam/connection.h"
 #include "platform/isam/isam_file.h"
+#include "platform/isam/pg_connection.h"
 #include "platform/isam/transaction_access.h"
 
 #include <algorithm>
@@ -144,6 +145,10 @@ struct Group {
     std::vector<Member> members;
     std::unique_ptr<SharedConnection> shared; // null when the one file's own connection is used
     sqlite3* db = nullptr;
+    // Server tables: the session they share, held until the transaction ends even when its
+    // tables close meanwhile.
+    std::shared_ptr<pg::Connection> pg;
+    bool pgNested = false;        // begun as a savepoint of a transaction already open there
     std::vector<Level> levels; // levels[0] the transaction, then one per savepoint
 
     bool holds(const IsamFile* f) const
@@ -172,6 +177,13 @@ void Access::writeFailed(IsamFile& f, const Error& e)
     Error& failure = g->levels.back().failure;
     if (failure.code == NoError)
         failure = e.code == NoError ? Error{FileSystemError, "write failed", 0, {}} : e;
+    // The server refuses every further statement of a transaction after a failed one; the
+    // level will not commit anyway, so it goes back to its start and reads go on working.
+    if (g->pg && g->pg->depth > 0) {
+        Error ignored;
+        g->pg->exec("ROLLBACK TO zolvar_sp" + std::to_string(g->levels.size() - 1), ignored);
+        g->restore(g->levels.back());
+    }
 }
 
 void Access::leaveOnClose(IsamFile& f)
@@ -185,7 +197,7 @@ void Access::leaveOnClose(IsamFile& f)
                 level.failure = Error{FileNotOpen, "a file of the transaction was closed", 0, {}};
         bind(f, nullptr, nullptr, nullptr, {});
         // A transaction on the file's own connection ends with that connection.
-        if (!g->shared)
+        if (!g->shared && !g->pg)
             g->db = nullptr;
     }
     // A kept connection must not outlive one of its files: the name may next be opened as
@@ -240,6 +252,17 @@ void Transaction::begin(std::span<IsamFile* const> requested)
             return;
         }
     std::sort(files.begin(), files.end(), [](const IsamFile* a, const IsamFile* b) { return a->path() < b->path(); });
+    // Server tables commit through their session; table files through SQLite: no commit can
+    // span the two, so such a transaction is refused rather than made half atomic.
+    const std::shared_ptr<pg::Connection> server = Access::serverConnection(*files.front());
+    for (IsamFile* f : files)
+        if (Access::serverConnection(*f) != server) {
+            m_status = detail::fail(m_error, FileSystemError,
+                                    server && Access::serverConnection(*f)
+                                        ? "a transaction cannot span tables of two server connections"
+                                        : "a transaction cannot mix tables on a server with table files");
+            return;
+        }
 
     // Inside an open transaction: a savepoint of it, if it holds every file.
     Group* outer = Access::group(*files.front());
@@ -251,14 +274,19 @@ void Transaction::begin(std::span<IsamFile* const> requested)
             return;
         }
     }
-    if (outer && !outer->db) {
+    if (outer && !outer->db && !outer->pg) {
         m_status = detail::fail(m_error, FileNotOpen, "a file of the transaction was closed");
         return;
     }
     if (outer) {
         const std::string name = "zolvar_sp" + std::to_string(outer->levels.size());
-        const int rc = sqlite3_exec(outer->db, ("SAVEPOINT " + name).c_str(), nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
+        if (outer->pg) {
+            if (outer->pg->exec("SAVEPOINT " + name, m_error) != NoError) {
+                m_status = m_error.code;
+                return;
+            }
+        } else if (const int rc = sqlite3_exec(outer->db, ("SAVEPOINT " + name).c_str(), nullptr, nullptr, nullptr);
+                   rc != SQLITE_OK) {
             m_status = detail::sqliteFail(m_error, outer->db, rc, "savepoint");
             return;
         }
@@ -282,6 +310,52 @@ void Transaction::begin(std::span<IsamFile* const> requested)
                 Access::resumeStream(*m.file);
     };
 
+    if (server) {
+        // One native transaction on the session the tables share. The tables are locked at its
+        // start against every other writer (SHARE ROW EXCLUSIVE: readers go on, a second writer
+        // waits up to the lock timeout), in path order, so two stations never wait for each
+        // other in a circle and a read-check-write of a stock row is never interleaved.
+        g->pg = server;
+        std::string tables;
+        for (IsamFile* f : files)
+            tables += (tables.empty() ? "" : ", ") + Access::serverTable(*f);
+        int rc = NoError;
+        if (server->depth > 0) {
+            // Tables of another transaction's session: a savepoint of that transaction.
+            g->pgNested = true;
+            rc = server->exec("SAVEPOINT zolvar_g" + std::to_string(server->depth), m_error);
+            if (rc == NoError)
+                ++server->depth;
+            if (rc == NoError)
+                rc = server->exec("LOCK TABLE " + tables + " IN SHARE ROW EXCLUSIVE MODE; SAVEPOINT zolvar_sp0", m_error);
+        } else {
+            // One round trip: begin, lock, and the level's savepoint.
+            rc = server->begin(m_error, "ISOLATION LEVEL READ COMMITTED; LOCK TABLE " + tables +
+                                            " IN SHARE ROW EXCLUSIVE MODE; SAVEPOINT zolvar_sp0");
+        }
+        if (rc != NoError) {
+            m_status = rc;
+            if (g->pgNested) {
+                if (server->depth > 1) {
+                    --server->depth;
+                    Error ignored;
+                    server->exec("ROLLBACK TO zolvar_g" + std::to_string(server->depth) + "; RELEASE zolvar_g" +
+                                     std::to_string(server->depth),
+                                 ignored);
+                }
+            } else {
+                server->rollback();
+            }
+            resumeStreams();
+            return;
+        }
+        g->levels.emplace_back();
+        g->snapshot(g->levels.back());
+        for (IsamFile* f : files)
+            Access::bind(*f, g.get(), nullptr, nullptr, {});
+        m_group = g.release();
+        return;
+    }
     if (files.size() == 1) {
         g->db = Access::ownConnection(*files.front());
     } else {
@@ -323,10 +397,38 @@ int Transaction::commit()
         end(false);
         return m_error.code;
     }
-    if (!g.db) {
+    if (!g.db && !g.pg) {
         detail::fail(m_error, FileNotOpen, "a file of the transaction was closed");
         end(false);
         return m_error.code;
+    }
+    if (g.pg) {
+        int rc = NoError;
+        if (m_depth > 0) {
+            rc = g.pg->exec("RELEASE zolvar_sp" + std::to_string(m_depth), m_error);
+            if (rc != NoError) {
+                end(false);
+                return rc;
+            }
+            g.levels.pop_back();
+            m_group = nullptr;
+            return NoError;
+        }
+        if (g.pgNested) {
+            rc = g.pg->exec("RELEASE zolvar_g" + std::to_string(g.pg->depth - 1), m_error);
+            if (rc == NoError)
+                --g.pg->depth;
+        } else if (g.pg->depth == 0) {
+            rc = detail::fail(m_error, FileSystemError, "the transaction was rolled back");
+        } else {
+            rc = g.pg->commit(m_error);
+        }
+        if (rc != NoError) {
+            end(false);
+            return rc;
+        }
+        end(true);
+        return NoError;
     }
     if (m_depth > 0) {
         const std::string name = "zolvar_sp" + std::to_string(m_depth);
@@ -369,13 +471,29 @@ void Transaction::end(bool committed)
     if (m_depth > 0) {
         // Only a savepoint: undo its part, the transaction around it goes on.
         const std::string name = "zolvar_sp" + std::to_string(m_depth);
-        if (g->db)
+        Error ignored;
+        if (g->pg)
+            g->pg->exec("ROLLBACK TO " + name + "; RELEASE " + name, ignored);
+        else if (g->db)
             sqlite3_exec(g->db, ("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
         g->restore(g->levels[static_cast<std::size_t>(m_depth)]);
         g->levels.resize(static_cast<std::size_t>(m_depth));
         return;
     }
-    if (!committed) {
+    if (!committed && g->pg) {
+        if (g->pgNested) {
+            if (g->pg->depth > 1) {
+                --g->pg->depth;
+                Error ignored;
+                g->pg->exec("ROLLBACK TO zolvar_g" + std::to_string(g->pg->depth) + "; RELEASE zolvar_g" +
+                                std::to_string(g->pg->depth),
+                            ignored);
+            }
+        } else {
+            g->pg->rollback();
+        }
+        g->restore(g->levels.front());
+    } else if (!committed) {
         if (g->db && !sqlite3_get_autocommit(g->db))
             sqlite3_exec(g->db, "ROLLBACK", nullptr, nullptr, nullptr);
         g->restore(g->levels.front());

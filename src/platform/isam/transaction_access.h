@@ -7,12 +7,16 @@
 #include "platform/isam/isam_error.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace zolvar::platform::isam {
 
 class IsamFile;
+namespace pg {
+class Connection;
+}
 
 namespace detail {
 
@@ -32,6 +36,10 @@ struct CursorState {
 struct Access {
     static sqlite3* ownConnection(IsamFile& f);
     static Group* group(const IsamFile& f);
+    /** The server session a server table's statements go through; null for a table file. */
+    static std::shared_ptr<pg::Connection> serverConnection(const IsamFile& f);
+    /** The server table's qualified name, for LOCK TABLE. */
+    static std::string serverTable(const IsamFile& f);
     /** Route the file's statements through `db` (the table named `schema`.label) for group g;
      *  a null group routes them back to the file's own connection. */
     static void bind(IsamFile& f, Group* g, sqlite3* db, StatementMap* statements, const std::string& schema);

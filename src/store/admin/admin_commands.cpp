@@ -8,7 +8,8 @@
     X(dump)                         \
     X(load)                         \
     X(reindex)                      \
-    X(check)
+    X(check)                        \
+    X(migrate)
 
 namespace zolvar::store::admin {
 
