@@ -420,3 +420,27 @@ TEST(ServerEngine, AStreamedPassThatLosesItsSessionSaysSoAndGoesOn)
     ASSERT_EQ(f.flush(), isam::NoError);
     EXPECT_EQ(f.records(), 3);
 }
+
+// A write that meets another station's transaction waits for it as long as the busy timeout
+// and then gives up with AccessDenied, writing nothing.
+TEST(ServerEngine, AWriteHeldUpPastTheLockTimeoutIsAccessDenied)
+{
+    test::TableLocation loc(test::Engine::Server);
+    ZOLVAR_REQUIRE_ENGINE(loc);
+    const std::string at = loc.file("VINAP.DAT");
+    IsamFile holder(store::VINAP::layout());
+    ASSERT_EQ(holder.create(at, ""), isam::NoError);
+    ASSERT_EQ(holder.open(at, isam::ReadWriteShared, ""), isam::NoError);
+    isam::Transaction txn{&holder};
+    ASSERT_EQ(txn.status(), isam::NoError);
+    int rc = -1;
+    std::thread([&] {
+        IsamFile other(store::VINAP::layout());
+        ASSERT_EQ(other.open(at, isam::ReadWriteShared, ""), isam::NoError);
+        store::VINAP r;
+        rc = other.add(&r);
+    }).join();
+    EXPECT_EQ(rc, isam::AccessDenied);
+    txn.rollback();
+    EXPECT_EQ(holder.records(), 0);
+}

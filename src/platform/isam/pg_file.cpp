@@ -152,18 +152,11 @@ pg::Connection& PgTable::conn() const
 // A write of a table that takes no part in the transaction open on the thread's session is its
 // own commit, as on table files: it goes through a session of its own instead of joining that
 // transaction (and being undone by its rollback).
-pg::Connection& PgTable::writeConn(Error& err)
+// checkWritable() has opened that session.
+pg::Connection& PgTable::writeConn()
 {
-    if (m_private || group || m_shared->depth == 0)
+    if (m_private || group || m_shared->depth == 0 || !m_side)
         return conn();
-    if (!m_side) {
-        Error e;
-        m_side = pg::Connection::open(m_at.uri, m_password, e);
-        if (!m_side) {
-            err = e;
-            return conn(); // the write then fails there with the transaction's refusal, not silently
-        }
-    }
     return *m_side;
 }
 
@@ -939,6 +932,11 @@ int PgTable::checkWritable(Error& err)
         }
         return m_private->begin(err);
     }
+    if (!m_private && !group && m_shared->depth > 0 && !m_side) {
+        m_side = pg::Connection::open(m_at.uri, m_password, err);
+        if (!m_side)
+            return err.code;
+    }
     return NoError;
 }
 
@@ -975,7 +973,7 @@ int PgTable::add(const void* rec, Error& err)
     // The checksum covers the id, so the id is taken from the sequence first (never reused,
     // even when the insert fails or rolls back).
     int rc = NoError;
-    pg::Result id = writeConn(err).run("SELECT nextval(" + quoteLiteral(m_schema + "." + quoteIdent(m_at.table + "__id_seq")) + ")",
+    pg::Result id = writeConn().run("SELECT nextval(" + quoteLiteral(m_schema + "." + quoteIdent(m_at.table + "__id_seq")) + ")",
                                nullptr, err, rc);
     if (rc != NoError)
         return writeFailed(err);
@@ -996,7 +994,7 @@ int PgTable::add(const void* rec, Error& err)
     for (std::size_t i = 2; i <= params.values.size(); ++i)
         sql += ", $" + std::to_string(i);
     sql += ")";
-    writeConn(err).run(sql, &params, err, rc);
+    writeConn().run(sql, &params, err, rc);
     if (rc != NoError)
         return writeFailed(err);
     m_curId = newId;
@@ -1029,7 +1027,7 @@ int PgTable::put(const void* rec, Error& err)
     params.integer(m_curId);
     params.integer(m_curVer);
     int rc = NoError;
-    pg::Result r = writeConn(err).run(sql, &params, err, rc);
+    pg::Result r = writeConn().run(sql, &params, err, rc);
     if (rc != NoError)
         return writeFailed(err);
     if (r.changed() == 0)
@@ -1064,7 +1062,7 @@ int PgTable::erase(Error& err)
     p.integer(m_curId);
     p.integer(m_curVer);
     int rc = NoError;
-    pg::Result r = writeConn(err).run("DELETE FROM " + m_table + " WHERE _id = $1 AND _ver = $2", &p, err, rc);
+    pg::Result r = writeConn().run("DELETE FROM " + m_table + " WHERE _id = $1 AND _ver = $2", &p, err, rc);
     if (rc != NoError)
         return writeFailed(err);
     if (r.changed() == 0)
@@ -1086,7 +1084,7 @@ int PgTable::clearFile(Error& err)
     if (checkWritable(err) != NoError)
         return err.code;
     int rc = NoError;
-    writeConn(err).run("DELETE FROM " + m_table, nullptr, err, rc);
+    writeConn().run("DELETE FROM " + m_table, nullptr, err, rc);
     dropCache();
     m_curId = 0;
     return rc == NoError ? NoError : writeFailed(err);

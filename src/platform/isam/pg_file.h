@@ -71,7 +71,7 @@ private:
     };
 
     pg::Connection& conn() const;
-    pg::Connection& writeConn(Error& err);
+    pg::Connection& writeConn();
     int step(void* rec, int dir, Error& err);
     int fetchPage(int dir, Error& err);
     /** Text stored that a record image cannot hold (outside Windows-1251): field, stored text. */
