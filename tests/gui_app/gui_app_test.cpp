@@ -13,6 +13,7 @@
 #include "platform/codepage.h"
 #include "runtime/date.h"
 #include "store/data_store.h"
+#include "support/engine_data_path.h"
 #include "support/test_support.h"
 #include "support_gui/modal.h"
 #include "widgets/text_viewer.h"
@@ -401,6 +402,19 @@ TEST_F(GuiAppTest, ProgramsThatCannotStartLeaveTheMainWindowWorking)
     EXPECT_EQ(sink.shown()[1].caption, "Ошибка");
     EXPECT_FALSE(window->endedByBackup());
     EXPECT_TRUE(store->table("ASSORT")->isOpen());
+}
+
+TEST_F(GuiAppTest, OnAServerTheBackupCommandIsOff)
+{
+    // The archiver packs a folder of table files; a server has none, and the program would
+    // close as if the data were saved.
+    zolvar::test::EngineDataPath data(zolvar::test::Engine::Server);
+    ZOLVAR_REQUIRE_DATA_PATH(data);
+    data.writeTo(dir.path());
+    openMainWindow();
+    EXPECT_TRUE(store->serverMode());
+    EXPECT_FALSE(window->command("backup")->isEnabled());
+    EXPECT_TRUE(window->command("stock")->isEnabled());
 }
 
 TEST_F(GuiAppTest, BackupClosesTheTablesStartsTheArchiverAndEndsWithoutSaving)

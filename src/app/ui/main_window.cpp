@@ -355,6 +355,11 @@ void MainWindow::applyAccess()
         m_date->setEnabled(false);
         m_controls["calendar"]->setEnabled(false);
     }
+    // The archiver packs the year's folder of table files; on a server there is no such folder
+    // and it would pack nothing while the program closed as if the data were saved. The
+    // server's own backup (pg_dump, a standby) is the way there.
+    if (m_frame.store().serverMode())
+        m_commands.action("backup")->setEnabled(false);
     applyAccount();
 }
 
