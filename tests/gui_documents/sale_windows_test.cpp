@@ -16,6 +16,7 @@
 #include "platform/codepage.h"
 #include "runtime/date.h"
 #include "store/data_store.h"
+#include "support/engine_data_path.h"
 #include "support/test_support.h"
 #include "templates/template_files.h"
 #include "widgets/action_registry.h"
@@ -71,8 +72,14 @@ QString label(QWidget* w, const char* name) { return w->findChild<QLabel*>(QStri
 
 class SaleWindowsTest : public ::testing::Test {
 protected:
+    /** Table files in the working directory; the typical sale runs on a server as well. */
+    virtual zolvar::test::Engine engine() const { return zolvar::test::Engine::Sqlite; }
+
     void SetUp() override
     {
+        data = std::make_unique<zolvar::test::EngineDataPath>(engine());
+        ZOLVAR_REQUIRE_DATA_PATH(*data);
+        data->writeTo(dir.path());
         widgets::FormWindow::clearDittoMemory();
         store = std::make_unique<store::DataStore>(dir.path(), sink, wait);
         store->loadSettings();
@@ -128,6 +135,7 @@ protected:
     }
 
     zolvar::test::TempDir dir;
+    std::unique_ptr<zolvar::test::EngineDataPath> data;
     store::RecordingMessageSink sink;
     store::RecordingWaitNotice wait;
     std::unique_ptr<store::DataStore> store;
@@ -172,7 +180,12 @@ void lineFromStock(int row, std::function<void(QWidget*)> form)
     onModal("SaleLineForm", *onForm);
 }
 
-TEST_F(SaleWindowsTest, TypicalSaleByKeyboardFromTheMenuToThePrintedInvoice)
+class SaleWindowsOnEngines : public SaleWindowsTest, public ::testing::WithParamInterface<zolvar::test::Engine> {
+protected:
+    zolvar::test::Engine engine() const override { return GetParam(); }
+};
+
+TEST_P(SaleWindowsOnEngines, TypicalSaleByKeyboardFromTheMenuToThePrintedInvoice)
 {
     client(3, "Агроснаб");
     post(R"({"kind":"receipt","IIN:PRV_IDX":3,"lines":[
@@ -359,6 +372,10 @@ TEST_F(SaleWindowsTest, TypicalSaleByKeyboardFromTheMenuToThePrintedInvoice)
     EXPECT_TRUE(rec.differences.empty());
     EXPECT_TRUE(sink.shown().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SaleWindowsOnEngines,
+                         ::testing::Values(zolvar::test::Engine::Sqlite, zolvar::test::Engine::Server),
+                         zolvar::test::engineName);
 
 TEST_F(SaleWindowsTest, HiddenDocumentsShowOnlyOnTheSearchTabWhenMarked)
 {
