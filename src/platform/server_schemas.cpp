@@ -155,13 +155,6 @@ bool ServerSchemas::promote(const std::vector<std::pair<std::string, std::string
         if (!exec("DROP SCHEMA IF EXISTS " + quoted(live) + " CASCADE") ||
             !exec("ALTER SCHEMA " + quoted(staging) + " RENAME TO " + quoted(live)))
             return rollback();
-        // The driver keeps each key index's definition as the server writes it, and the server
-        // writes the schema into it: written again under the new name, or every table would
-        // open as one whose keys need rebuilding.
-        if (!exec("UPDATE " + quoted(live) + ".zolvar_meta m SET value = pg_get_indexdef(c.oid) FROM pg_class c "
-                  "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = " + literal(live) +
-                  " AND c.relkind = 'i' AND m.name = 'index:' || c.relname"))
-            return rollback();
     }
     return exec("COMMIT") || rollback();
 }

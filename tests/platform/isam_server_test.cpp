@@ -237,6 +237,29 @@ TEST(ServerEngine, OpenAnswersAsOnTableFiles)
     EXPECT_EQ(elsewhere, isam::AccessDenied);
 }
 
+// A year's schema renamed (a migration's switch, a dump restored under another name) keeps
+// its keys: the driver's record of them does not carry the schema's name.
+TEST(ServerEngine, ARenamedSchemaOpensWithItsKeys)
+{
+    test::TableLocation loc(test::Engine::Server);
+    ZOLVAR_REQUIRE_ENGINE(loc);
+    {
+        IsamFile f(store::VINAP::layout());
+        ASSERT_EQ(f.create(loc("DATA2026", "VINAP.DAT"), ""), isam::NoError);
+        ASSERT_EQ(f.open(loc("DATA2026", "VINAP.DAT"), isam::ReadWriteShared, ""), isam::NoError);
+        store::VINAP r;
+        r.NAME.setUtf8("Молоко");
+        ASSERT_EQ(f.add(&r), isam::NoError);
+    }
+    ASSERT_EQ(loc.server()->sql("ALTER SCHEMA data2026 RENAME TO data2030"), "");
+    IsamFile f(store::VINAP::layout());
+    ASSERT_EQ(f.open(loc("DATA2030", "VINAP.DAT"), isam::ReadWriteShared, ""), isam::NoError);
+    EXPECT_TRUE(f.check().empty());
+    store::VINAP r;
+    r.NAME.setUtf8("МОЛОКО");
+    EXPECT_EQ(f.get(store::VINAP::layout().keyIndex("KEY_NAME"), &r), isam::NoError);
+}
+
 // A session the server ends (a restart, an administrator) is a file system error with the
 // server's text, never a crash; the next call connects again and works.
 TEST(ServerEngine, ALostConnectionFailsOneCallAndTheNextReconnects)

@@ -414,6 +414,17 @@ int PgTable::damaged(std::int64_t id, Error& err)
 
 // ---- create and open
 
+namespace {
+
+/** SQL for the definition of index `oid` as the server writes it, with "ON schema.table" made
+ *  "ON table": what a key index is does not depend on the schema's name. */
+std::string indexDefinitionSql(const std::string& oid, const std::string& schema)
+{
+    return "replace(pg_get_indexdef(" + oid + "), ' ON ' || quote_ident(" + quoteLiteral(schema) + ") || '.', ' ON ')";
+}
+
+} // namespace
+
 int PgTable::create(const ServerLocation& at, std::string_view ownerPassword, Error& err)
 {
     err.clear();
@@ -487,9 +498,11 @@ int PgTable::create(const ServerLocation& at, std::string_view ownerPassword, Er
            quoteLiteral(schema::signature(m_layout)) + "), (" + tbl + ", 'owner_salt', " + quoteLiteral(salt) + "), (" +
            tbl + ", 'owner_hash', " + quoteLiteral(hash) + "), (" + tbl +
            ", 'needs_rebuild', '0') ON CONFLICT (tbl, name) DO UPDATE SET value = excluded.value;";
-    // The index definitions as the server writes them back: open compares against these.
-    sql += "INSERT INTO " + schemaName + ".zolvar_meta (tbl, name, value) SELECT " + tbl +
-           ", 'index:' || c.relname, pg_get_indexdef(i.indexrelid) FROM pg_index i JOIN pg_class c ON c.oid = "
+    // The index definitions as the server writes them back, without the schema: open compares
+    // against these, and a year's schema that is renamed or restored under another name (a
+    // migration's switch, a dump loaded elsewhere) still has the keys it had.
+    sql += "INSERT INTO " + schemaName + ".zolvar_meta (tbl, name, value) SELECT " + tbl + ", 'index:' || c.relname, " +
+           indexDefinitionSql("i.indexrelid", at.schema) + " FROM pg_index i JOIN pg_class c ON c.oid = "
            "i.indexrelid WHERE i.indrelid = " +
            quoteLiteral(table) + "::regclass AND NOT i.indisprimary ON CONFLICT (tbl, name) DO UPDATE SET value = "
                                  "excluded.value;";
@@ -529,7 +542,8 @@ std::vector<std::string> PgTable::indexDefinitions() const
     p.text(m_table);
     p.text(m_at.table);
     pg::Result r = conn().run(
-        "SELECT coalesce(c.relname, m.name), pg_get_indexdef(i.indexrelid), m.value, coalesce(i.indisvalid, true) "
+        "SELECT coalesce(c.relname, m.name), " + indexDefinitionSql("i.indexrelid", m_at.schema) +
+            ", m.value, coalesce(i.indisvalid, true), pg_get_indexdef(i.indexrelid) "
         "FROM (SELECT * FROM pg_index WHERE indrelid = $1::regclass AND NOT indisprimary) i "
         "JOIN pg_class c ON c.oid = i.indexrelid "
         "FULL JOIN (SELECT substr(name, 7) AS name, value FROM " +
@@ -545,7 +559,8 @@ std::vector<std::string> PgTable::indexDefinitions() const
             out.push_back("key index " + name + " is missing");
         else if (r.null(i, 2))
             out.push_back("unknown index " + name);
-        else if (r.text(i, 1) != r.text(i, 2))
+        // Tables made before the definitions were kept without the schema carry it in theirs.
+        else if (r.text(i, 1) != r.text(i, 2) && r.text(i, 4) != r.text(i, 2))
             out.push_back("key index " + name + " is declared differently");
         else if (r.text(i, 3) != "t")
             out.push_back("key index " + name + " is not valid");
