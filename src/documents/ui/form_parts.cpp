@@ -1,10 +1,12 @@
 #include "documents/ui/form_parts.h"
 
 #include "platform/codepage.h"
+#include "runtime/picture.h"
 #include "store/data_store.h"
 #include "widgets/list_window.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -120,6 +122,35 @@ void makeCurrentClient(store::DataStore& store, std::int16_t id)
     r.NAME_IDX = id;
     if (id != 0 && t.file().get(store::PRIVAT::layout().keyIndex("KEY_NAME_IDX"), &r) == NoError)
         t.rec() = r;
+}
+
+widgets::ListColumn clientNameColumn(store::DataStore& store, QString title,
+                                     std::function<std::int16_t(const void* record)> idOf,
+                                     std::shared_ptr<std::map<std::int16_t, QString>> names)
+{
+    return {std::move(title), {}, "s30",
+            [&store, idOf = std::move(idOf), names = std::move(names)](const void* rec) {
+                const std::int16_t id = idOf(rec);
+                auto it = names->find(id);
+                if (it == names->end())
+                    it = names->emplace(id, qs(clientName(store, id))).first;
+                return it->second;
+            },
+            false};
+}
+
+QLabel* footerLabel(widgets::ListWindow& list, const char* name)
+{
+    auto* l = new QLabel(&list);
+    l->setObjectName(QString::fromUtf8(name));
+    return l;
+}
+
+QString periodText(std::int32_t begin, std::int32_t end)
+{
+    return QStringLiteral("Период: %1 - %2")
+        .arg(QString::fromStdString(runtime::formatPicture(begin, "d6.")),
+             QString::fromStdString(runtime::formatPicture(end, "d6.")));
 }
 
 } // namespace zolvar::documents::ui

@@ -5,15 +5,20 @@
 // document (its name, the current client of the PRIVAT buffer).
 
 #include "runtime/request.h"
+#include "widgets/list_model.h"
 
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -41,6 +46,16 @@ QPushButton* makeButton(QWidget* parent, const char* text, const char* tip, cons
 /** A further button under a list, among its own (Enter does not press it: Enter is the list's). */
 QPushButton* addListButton(widgets::ListWindow& list, const char* text, const char* tip, const char* name);
 
+/** The column of a document list that shows its client's name: `idOf` gives PRI:NAME_IDX of a
+ *  row's record. Names are read once per client and kept in `names`, which the list's totals
+ *  clear at every refresh so a renamed client shows under the new name. */
+widgets::ListColumn clientNameColumn(store::DataStore& store, QString title,
+                                     std::function<std::int16_t(const void* record)> idOf,
+                                     std::shared_ptr<std::map<std::int16_t, QString>> names);
+/** An empty label under a list, named for the tests. */
+QLabel* footerLabel(widgets::ListWindow& list, const char* name);
+/** "Период: 01.01.2026 - 31.01.2026". */
+QString periodText(std::int32_t begin, std::int32_t end);
 /** Text and hint of an existing button. */
 void setButtonText(QPushButton* b, const char* text, const char* tipText);
 

@@ -143,15 +143,8 @@ Response openReceiptList(DocumentSession& s, QWidget* parent, Request request, s
 
     // Supplier names are read once per client while the list is open.
     auto names = std::make_shared<std::map<std::int16_t, QString>>();
-    ListColumn supplier{QStringLiteral("Поставщик"), {}, "s30",
-                        [&s, names](const void* rec) {
-                            const std::int16_t id = static_cast<const store::IINCRASE*>(rec)->PRV_IDX;
-                            auto it = names->find(id);
-                            if (it == names->end())
-                                it = names->emplace(id, qs(clientName(s.store, id))).first;
-                            return it->second;
-                        },
-                        false};
+    ListColumn supplier = clientNameColumn(s.store, QStringLiteral("Поставщик"),
+        [](const void* rec) { return static_cast<const store::IINCRASE*>(rec)->PRV_IDX; }, names);
     w.setColumns({{QStringLiteral("No док."), "IIN:DOCNUMBER", "s8", {}, false},
                   {QStringLiteral("Дата"), "IIN:DATE", "d6.", {}, false},
                   {QStringLiteral("Сумма з."), "IIN:SUMMA", "n-13.2B", {}, false},
@@ -161,20 +154,14 @@ Response openReceiptList(DocumentSession& s, QWidget* parent, Request request, s
                   {QStringLiteral("Примечание"), "IIN:DESCRIPTOR", "s30", {}, false}});
 
     // Under the list: period, working date, totals, count, template.
-    auto label = [&w](const char* name) {
-        auto* l = new QLabel(&w);
-        l->setObjectName(QString::fromUtf8(name));
-        return l;
-    };
+    auto label = [&w](const char* name) { return footerLabel(w, name); };
     QLabel* period = label("period");
     QLabel* workDate = label("workDate");
     QLabel* summa = label("totalPurchase");
     QLabel* summa1 = label("totalRetail");
     QLabel* count = label("count");
     QLabel* templateName = label("templateName");
-    period->setText(QStringLiteral("Период: %1 - %2")
-                        .arg(QString::fromStdString(runtime::formatPicture(s.periodBegin, "d6.")),
-                             QString::fromStdString(runtime::formatPicture(s.periodEnd, "d6."))));
+    period->setText(periodText(s.periodBegin, s.periodEnd));
     period->setVisible(!s.storekeeper);
     auto* footer = w.footer();
     footer->addWidget(period);

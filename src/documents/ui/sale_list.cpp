@@ -179,15 +179,8 @@ Response openSaleList(DocumentSession& s, QWidget* parent, Request request, std:
     }
 
     auto names = std::make_shared<std::map<std::int16_t, QString>>();
-    ListColumn buyer{QStringLiteral("Покупатель/Получатель"), {}, "s30",
-                     [&s, names](const void* rec) {
-                         const std::int16_t id = static_cast<const store::DDECRASE*>(rec)->PRV_IDX;
-                         auto it = names->find(id);
-                         if (it == names->end())
-                             it = names->emplace(id, qs(clientName(s.store, id))).first;
-                         return it->second;
-                     },
-                     false};
+    ListColumn buyer = clientNameColumn(s.store, QStringLiteral("Покупатель/Получатель"),
+        [](const void* rec) { return static_cast<const store::DDECRASE*>(rec)->PRV_IDX; }, names);
     w.setColumns({{QStringLiteral("No док."), "DDE:DOCNUMBER", "s8", {}, false},
                   {QStringLiteral("Дата"), "DDE:DATE", "d6.", {}, false},
                   {QStringLiteral("Сумма"), "DDE:SUMMA", "n-_13.2B", {}, false},
@@ -196,11 +189,7 @@ Response openSaleList(DocumentSession& s, QWidget* parent, Request request, std:
                   {QStringLiteral("Документ"), "DDE:DOCUMENT", "s30", {}, false},
                   {QStringLiteral("Примечание"), "DDE:DESCRIPTOR", "s30", {}, false}});
 
-    auto label = [&w](const char* name) {
-        auto* l = new QLabel(&w);
-        l->setObjectName(QString::fromUtf8(name));
-        return l;
-    };
+    auto label = [&w](const char* name) { return footerLabel(w, name); };
     QLabel* period = label("period");
     QLabel* workDate = label("workDate");
     QLabel* summa = label("totalDue");
@@ -208,9 +197,7 @@ Response openSaleList(DocumentSession& s, QWidget* parent, Request request, std:
     QLabel* owed = label("totalOwed");
     QLabel* count = label("count");
     QLabel* templateName = label("templateName");
-    period->setText(QStringLiteral("Период: %1 - %2")
-                        .arg(QString::fromStdString(runtime::formatPicture(s.periodBegin, "d6.")),
-                             QString::fromStdString(runtime::formatPicture(s.periodEnd, "d6."))));
+    period->setText(periodText(s.periodBegin, s.periodEnd));
     period->setVisible(!s.storekeeper);
     auto* footer = w.footer();
     footer->addWidget(period);
