@@ -291,8 +291,22 @@ TEST_P(SaleWindowsOnEngines, TypicalSaleByKeyboardFromTheMenuToThePrintedInvoice
                 << "one option for the header and the line forms";
             EXPECT_FALSE(form->cancelButton()->isEnabled());
 
-            // 10 % off: the lines list comes again with the new total.
+            // More than 100 % off is refused before a line is touched.
             auto* percent = f->findChild<QLineEdit*>(QStringLiteral("discount"));
+            auto* discount = f->findChild<QPushButton*>(QStringLiteral("discountButton"));
+            percent->setFocus();
+            percent->selectAll();
+            typeKeys(percent, QStringLiteral("150"));
+            sink.clear();
+            discount->setFocus();
+            QTest::keyClick(discount, Qt::Key_Space);
+            ASSERT_EQ(sink.shown().size(), 1u);
+            EXPECT_EQ(sink.shown()[0].caption, "Ошибка");
+            EXPECT_NE(sink.shown()[0].text.find("Скидка(%)"), std::string::npos);
+            EXPECT_EQ(entry(f, "DDE:SUMMA")->text().trimmed(), QStringLiteral("292.00"));
+            sink.clear();
+
+            // 10 % off: the lines list comes again with the new total.
             percent->setFocus();
             percent->selectAll();
             typeKeys(percent, QStringLiteral("10"));
@@ -303,7 +317,6 @@ TEST_P(SaleWindowsOnEngines, TypicalSaleByKeyboardFromTheMenuToThePrintedInvoice
                 QTest::keyClick(static_cast<ListWindow*>(l)->view(), Qt::Key_Escape);
                 closeIfOpen(l);
             });
-            auto* discount = f->findChild<QPushButton*>(QStringLiteral("discountButton"));
             discount->setFocus();
             QTest::keyClick(discount, Qt::Key_Space);
             EXPECT_EQ(entry(f, "DDE:SUMMA")->text().trimmed(), QStringLiteral("262.80"));

@@ -153,8 +153,15 @@ Response runSaleHeaderForm(DocumentSession& s, QWidget* parent, Request request)
         f.loadFields();
     };
     QObject::connect(linesButton, &QPushButton::clicked, &f, openLines);
-    QObject::connect(discountButton, &QPushButton::clicked, &f, [&] {
+    QObject::connect(discountButton, &QPushButton::clicked, &f, [&, percent] {
         f.storeReadable();
+        // More than the whole retail price off would sell at negative prices and make the sale
+        // a payment to the buyer. A negative percentage stays: the picture allows it, and it
+        // is a surcharge on the retail price.
+        if (discount > 100) {
+            refuse(s.store.messages(), percent, QStringLiteral("Скидка(%)"), QStringLiteral("число не больше 100"));
+            return;
+        }
         if (!applyDiscount(s.store, discount))
             return;
         profile.write("Other", "DISCOUNT", pictureText(discount, "n-_6.2").toStdString());
