@@ -81,6 +81,12 @@ void DataStore::open(TableBase& t)
                 continue;
             }
             break;
+        case FileSystemError:
+            // A server that cannot be reached for the moment (restarting, a network hiccup) is
+            // waited for as a busy file is; a table file's disk error is not.
+            if (!isServerLocation(t.fileName()))
+                break;
+            [[fallthrough]];
         case AccessDenied:
             if (hundredthsSince(start) < m_retryLimit) {
                 if (!cursor)

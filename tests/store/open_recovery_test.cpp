@@ -1,8 +1,12 @@
 #include "store_fixture.h"
 
+#include "platform/profile.h"
+
 #include <chrono>
 #include <future>
 #include <thread>
+
+#include <unistd.h>
 
 namespace zolvar::store::test {
 
@@ -197,6 +201,56 @@ TEST_F(StoreTest, DataPathOnAMappedDriveAndOnAnUnmappedOne)
     EXPECT_THROW(s->open<VALUTA>(), StopProgram);
     ASSERT_EQ(sink.codes(), (std::vector<int>{101, 4}));
     EXPECT_NE(sink.shown()[0].text.find("при создании директории [Q:\\ZV]."), std::string::npos);
+}
+
+} // namespace zolvar::store::test
+
+namespace zolvar::store::test {
+
+// A server that refuses the connection for a moment (here: the role of the data path does not
+// exist yet, as while a server restarts or its administrator sets it up) is waited for as a busy
+// file is; the open goes through once it answers.
+TEST(ServerOpen, AServerThatRefusesForAMomentIsWaitedFor)
+{
+    zolvar::test::EngineDataPath data(zolvar::test::Engine::Server);
+    ZOLVAR_REQUIRE_DATA_PATH(data);
+    const std::string role = "late_" + std::to_string(::getpid());
+    std::string uri = data.dataPath();
+    const auto user = uri.find("user=zolvar");
+    ASSERT_NE(user, std::string::npos) << uri;
+    uri.replace(user, std::string("user=zolvar").size(), "user=" + role);
+    zolvar::test::TempDir dir;
+    platform::Profile(dir / "ZOLVAR.INI").write("Path", "DATAPATH", uri);
+
+    struct CursorSignal : WaitNotice {
+        void begin(const std::string&, const std::string&, const std::string&, int) override {}
+        void end() override {}
+        void waitCursor(bool on) override
+        {
+            if (on)
+                retrying.set_value();
+        }
+        std::promise<void> retrying;
+    } notice;
+    RecordingMessageSink sink;
+    DataStore store(dir.path(), sink, notice);
+    store.loadSettings();
+    store.setYear(2008);
+    store.setAccessRetryLimit(1000);
+    std::string created;
+    std::thread admin([&] {
+        if (notice.retrying.get_future().wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+            created = data.server()->sql("CREATE ROLE " + role + " LOGIN SUPERUSER");
+        else
+            created = "no retry seen";
+    });
+    EXPECT_NO_THROW(store.open<KASSA>());
+    admin.join();
+    EXPECT_EQ(created, "");
+    EXPECT_TRUE(store.table("KASSA")->isOpen());
+    EXPECT_TRUE(sink.shown().empty());
+    store.closeAll();
+    EXPECT_EQ(data.server()->sql("REASSIGN OWNED BY " + role + " TO zolvar; DROP OWNED BY " + role + "; DROP ROLE " + role), "");
 }
 
 } // namespace zolvar::store::test
