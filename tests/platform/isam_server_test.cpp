@@ -238,7 +238,8 @@ TEST(ServerEngine, OpenAnswersAsOnTableFiles)
 }
 
 // A year's schema renamed (a migration's switch, a dump restored under another name) keeps
-// its keys: the driver's record of them does not carry the schema's name.
+// its keys: the driver's record of them does not carry the schema's name. A record of them
+// that is damaged asks for a rebuild, which writes it anew.
 TEST(ServerEngine, ARenamedSchemaOpensWithItsKeys)
 {
     test::TableLocation loc(test::Engine::Server);
@@ -258,6 +259,17 @@ TEST(ServerEngine, ARenamedSchemaOpensWithItsKeys)
     store::VINAP r;
     r.NAME.setUtf8("МОЛОКО");
     EXPECT_EQ(f.get(store::VINAP::layout().keyIndex("KEY_NAME"), &r), isam::NoError);
+    f.close();
+
+    // A damaged record of the keys asks for a rebuild, and the rebuild writes it anew.
+    ASSERT_EQ(loc.server()->sql("UPDATE data2030.zolvar_meta SET value = 'x' WHERE name LIKE 'index:%'"), "");
+    EXPECT_EQ(f.open(loc("DATA2030", "VINAP.DAT"), isam::ReadWriteShared, ""), isam::KeysNeedRebuilding);
+    f.close();
+    ASSERT_EQ(f.open(loc("DATA2030", "VINAP.DAT"), isam::ReadWriteExclusive, ""), isam::KeysNeedRebuilding);
+    EXPECT_EQ(f.build(), isam::NoError);
+    f.close();
+    EXPECT_EQ(f.open(loc("DATA2030", "VINAP.DAT"), isam::ReadWriteShared, ""), isam::NoError);
+    EXPECT_TRUE(f.check().empty());
 }
 
 // A session the server ends (a restart, an administrator) is a file system error with the

@@ -423,6 +423,20 @@ std::string indexDefinitionSql(const std::string& oid, const std::string& schema
     return "replace(pg_get_indexdef(" + oid + "), ' ON ' || quote_ident(" + quoteLiteral(schema) + ") || '.', ' ON ')";
 }
 
+/** SQL that records the definitions of the table's indexes as the server writes them back
+ *  (without the schema) in the schema's meta table, replacing what was there: what open
+ *  compares against. */
+std::string recordIndexDefinitionsSql(const std::string& quotedSchema, const std::string& quotedTable,
+                                      const ServerLocation& at)
+{
+    const std::string tbl = quoteLiteral(at.table);
+    return "DELETE FROM " + quotedSchema + ".zolvar_meta WHERE tbl = " + tbl + " AND name LIKE 'index:%';" +
+           "INSERT INTO " + quotedSchema + ".zolvar_meta (tbl, name, value) SELECT " + tbl + ", 'index:' || c.relname, " +
+           indexDefinitionSql("i.indexrelid", at.schema) +
+           " FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid WHERE i.indrelid = " + quoteLiteral(quotedTable) +
+           "::regclass AND NOT i.indisprimary;";
+}
+
 } // namespace
 
 int PgTable::create(const ServerLocation& at, std::string_view ownerPassword, Error& err)
@@ -501,11 +515,7 @@ int PgTable::create(const ServerLocation& at, std::string_view ownerPassword, Er
     // The index definitions as the server writes them back, without the schema: open compares
     // against these, and a year's schema that is renamed or restored under another name (a
     // migration's switch, a dump loaded elsewhere) still has the keys it had.
-    sql += "INSERT INTO " + schemaName + ".zolvar_meta (tbl, name, value) SELECT " + tbl + ", 'index:' || c.relname, " +
-           indexDefinitionSql("i.indexrelid", at.schema) + " FROM pg_index i JOIN pg_class c ON c.oid = "
-           "i.indexrelid WHERE i.indrelid = " +
-           quoteLiteral(table) + "::regclass AND NOT i.indisprimary ON CONFLICT (tbl, name) DO UPDATE SET value = "
-                                 "excluded.value;";
+    sql += recordIndexDefinitionsSql(schemaName, table, at);
     Error e;
     int rc = c->begin(e);
     if (rc == NoError)
@@ -1176,6 +1186,10 @@ int PgTable::build(Error& err)
             sql += " WHERE " + schema::optionalWhere(m_layout, k);
         sql += ";";
     }
+    // The keys were just made from the layout: what the server writes back for them is what
+    // later opens compare against, whatever the record of them said before (a damaged one
+    // would otherwise make every open after this build ask for another).
+    sql += recordIndexDefinitionsSql(m_schema, m_table, m_at);
     sql += "UPDATE " + m_schema + ".zolvar_meta SET value = '0' WHERE tbl = " + quoteLiteral(m_at.table) +
            " AND name = 'needs_rebuild';";
     // Sort keys another tool left behind their text are computed afresh.
