@@ -213,6 +213,15 @@ TableListModel::Scan TableListModel::scan(int dir, int want, std::vector<Positio
         if (rc != RecordNotAvailable)
             m_error = rc;
     }
+    if (m_error == 0) {
+        m_failureAnnounced = false;
+    } else if (!m_failureAnnounced) {
+        m_failure = f.lastError();
+        if (m_failure.code == 0)
+            m_failure.code = m_error;
+        m_failureAnnounced = true;
+        Q_EMIT readFailed();
+    }
     m_examined += examined;
     std::memcpy(buf, m_saved.data(), size);
     return result;

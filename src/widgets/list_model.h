@@ -116,6 +116,8 @@ public:
     bool sameKey(const void* a, const void* b) const;
     /** The driver code of the last failed read (0 after a good one). */
     int lastError() const { return m_error; }
+    /** What the driver said about the read failure readFailed() announced. */
+    const platform::isam::Error& lastFailure() const { return m_failure; }
     /** Records examined by the page fills since the model was made (for the benchmarks and
      *  tests that check the paging stays bounded). */
     std::int64_t recordsExamined() const { return m_examined; }
@@ -132,6 +134,10 @@ Q_SIGNALS:
     /** Rows were added (delta > 0) or removed (delta < 0) before the first row: the view
      *  shifts its scroll position by as much to keep showing the same records. */
     void frontShifted(int delta);
+    /** A page could not be read (a damaged record, a server that went away): the rows end
+     *  there, which must not pass for the end of the table. Emitted once per run of failing
+     *  reads, so a list that goes on failing is named once, not at every scroll. */
+    void readFailed();
 
 private:
     enum class Scan { Done, Full, Budget };
@@ -166,6 +172,8 @@ private:
     int m_maxRows = 400;
     int m_budget = 5000;
     int m_error = 0;
+    platform::isam::Error m_failure;
+    bool m_failureAnnounced = false;
     std::int64_t m_examined = 0;
     std::vector<char> m_saved;
 };

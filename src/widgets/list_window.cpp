@@ -149,6 +149,15 @@ ListWindow::ListWindow(store::DataStore& store, store::TableBase& table, QWidget
         if (m_started)
             applyTab(tab);
     });
+    // Told after the page fill that failed, never from inside it: the fill may run while the
+    // view paints.
+    connect(
+        m_model, &TableListModel::readFailed, this,
+        [this] {
+            m_store.saveError(m_model->lastFailure());
+            m_store.message(35, m_table.label());
+        },
+        Qt::QueuedConnection);
     connect(m_model, &TableListModel::frontShifted, this, [this](int delta) {
         QScrollBar* bar = m_view->verticalScrollBar();
         bar->setValue(bar->value() + delta);

@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
+
+#include <sqlite3.h>
 
 namespace zolvar::widgets::test {
 
@@ -483,6 +486,39 @@ TEST_F(ListTest, AFailedDeleteIsReportedAndOffersARetry)
     // until the list is read again.
     EXPECT_EQ(racing.codes, (std::vector<int>{32, 17, 18}));
     EXPECT_EQ(w.model()->rowCount(), 1);
+}
+
+} // namespace zolvar::widgets::test
+
+namespace zolvar::widgets::test {
+
+// A page that cannot be read (here a record that fails its checksum) ends the rows where it
+// stands; the user is told so once, and the list does not pass for the whole table.
+TEST_F(ListTest, ARecordThatCannotBeReadIsNamedOnceNotTakenForTheEnd)
+{
+    for (int n = 1; n <= 3; ++n)
+        addAccount(n, "Счет " + std::to_string(n), n);
+    store->closeAll();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "DATA2008" / "NKASSA.DAT").string().c_str(), &db), SQLITE_OK);
+        // Changed behind the driver, checksum left as it was: what a flipped bit looks like.
+        ASSERT_EQ(sqlite3_exec(db, "UPDATE NKASSA SET SUMMA_I = 999 WHERE NUMBER = 2", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    accounts = &store->open<NKASSA>();
+    auto w = makeList();
+    w->addTab({"Все", {}, "KEY_NUMBER", {}, {}, {}});
+    w->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sink.codes(), std::vector<int>{35});
+    EXPECT_NE(sink.shown()[0].text.find("Keys Need Rebuilding"), std::string::npos) << sink.shown()[0].text;
+    EXPECT_LT(w->model()->rowCount(), 3);
+    QTest::keyClick(w->view(), Qt::Key_End);
+    QTest::keyClick(w->view(), Qt::Key_Home);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sink.codes(), std::vector<int>{35}) << "one failure, one message";
 }
 
 } // namespace zolvar::widgets::test
