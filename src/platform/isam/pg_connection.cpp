@@ -27,11 +27,22 @@ bool uriHasPassword(const std::string& uri)
     return has;
 }
 
+// The server's and libpq's texts come over several lines with tab indents; they end up in a
+// one-line message between brackets, so every run of blanks becomes one space.
 std::string trimmed(const char* s)
 {
-    std::string out = s ? s : "";
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
+    std::string out;
+    bool blank = false;
+    for (const char* p = s ? s : ""; *p; ++p) {
+        if (*p == '\n' || *p == '\r' || *p == '\t' || *p == ' ') {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank)
+            out += ' ';
+        blank = false;
+        out += *p;
+    }
     return out;
 }
 
