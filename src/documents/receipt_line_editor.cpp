@@ -1,29 +1,12 @@
 #include "documents/receipt_line_editor.h"
 
+#include "documents/line_arithmetic.h"
 #include "documents/posting.h"
-#include "runtime/amount.h"
 #include "runtime/date.h"
 #include "store/data_store.h"
 #include "store/vat_rates.h"
 
-#include <cmath>
-
 namespace zolvar::documents {
-
-using runtime::Amount;
-
-namespace {
-
-constexpr double kMaxPackSize = 300;
-
-std::string firstFive(std::string_view s)
-{
-    return std::string(s.substr(0, std::min<std::size_t>(5, s.size())));
-}
-
-Amount exact(double v) { return Amount::fromReal(v); }
-
-} // namespace
 
 ReceiptLineEditor::ReceiptLineEditor(store::DataStore& store, double defaultVat)
     : m_store(store), m_defaultVat(defaultVat)
@@ -44,12 +27,8 @@ void ReceiptLineEditor::takeHeader()
 
 void ReceiptLineEditor::takeUnits()
 {
-    unit = firstFive(line().UNIT.raw());
-    unit1 = firstFive(line().UNIT1.raw());
-    while (!unit.empty() && unit.back() == ' ')
-        unit.pop_back();
-    while (!unit1.empty() && unit1.back() == ' ')
-        unit1.pop_back();
+    unit = unitEntry(line().UNIT.raw());
+    unit1 = unitEntry(line().UNIT1.raw());
 }
 
 void ReceiptLineEditor::open(LineAction action)
@@ -81,16 +60,9 @@ void ReceiptLineEditor::open(LineAction action)
 
 void ReceiptLineEditor::splitQuantity()
 {
-    const double calc = line().CALC;
-    if (packSize != 0) {
-        places = std::floor(calc / packSize);
-        pieces = (exact(calc) - exact(places).times(exact(packSize))).toReal();
-    } else {
-        // No package size: every piece is loose, so that places × size + pieces is still the
-        // quantity.
-        places = 0;
-        pieces = calc;
-    }
+    const PackagesAndPieces split = splitIntoPackages(line().CALC, packSize);
+    places = split.places;
+    pieces = split.pieces;
 }
 
 void ReceiptLineEditor::acceptTypedQuantity()
@@ -135,25 +107,20 @@ void ReceiptLineEditor::fillFromStock(const store::VINAP& row)
 
 void ReceiptLineEditor::acceptPlacesOrPieces()
 {
-    line().CALC = (exact(places).times(exact(packSize)) + exact(pieces)).toReal();
+    line().CALC = quantityOf(places, packSize, pieces);
     acceptQuantity();
 }
 
 void ReceiptLineEditor::acceptPackSize()
 {
-    if (packSize > kMaxPackSize)
-        packSize = kMaxPackSize;
-    if (packSize < 0)
-        packSize = 0;
-    // Exactly: 12.34 pieces are 1234 hundredths, never 1233 from a binary product.
-    const double hundredths = exact(packSize).times(100).toReal();
-    line().CALC_UNIT = static_cast<std::int16_t>(std::trunc(hundredths));
+    packSize = cappedPackSize(packSize);
+    line().CALC_UNIT = packSizeHundredths(packSize);
 }
 
 void ReceiptLineEditor::acceptQuantity()
 {
     store::INCRASE& l = line();
-    l.SUMMA = exact(l.PRICE).times(exact(l.CALC)).toReal();
+    l.SUMMA = lineSum(l.PRICE, l.CALC);
 }
 
 void ReceiptLineEditor::chooseVat(const store::NDS& rate)
@@ -176,16 +143,8 @@ int ReceiptLineEditor::save(StockWarnings& warnings)
 {
     store::INCRASE& l = line();
     if (m_action != LineAction::Delete) {
-        const char letter = l.UNIT[5];
-        const char own = l.UNIT1[5];
-        std::string u = firstFive(unit);
-        u.resize(5, ' ');
-        u.push_back(letter);
-        l.UNIT.assign(u);
-        std::string u1 = firstFive(unit1);
-        u1.resize(5, ' ');
-        u1.push_back(own);
-        l.UNIT1.assign(u1);
+        l.UNIT.assign(packedUnit(unit, l.UNIT[5]));
+        l.UNIT1.assign(packedUnit(unit1, l.UNIT1[5]));
         acceptQuantity();
     }
     Posting posting(m_store, warnings);

@@ -1,5 +1,6 @@
 #include "documents/sale_line_editor.h"
 
+#include "documents/line_arithmetic.h"
 #include "documents/posting.h"
 #include "runtime/amount.h"
 #include "platform/codepage.h"
@@ -7,34 +8,13 @@
 #include "store/data_store.h"
 #include "store/vat_rates.h"
 
-#include <cmath>
-
 namespace zolvar::documents {
 
 using runtime::Amount;
 
 namespace {
 
-constexpr double kMaxPackSize = 300;
-
-std::string firstFive(std::string_view s)
-{
-    std::string out(s.substr(0, std::min<std::size_t>(5, s.size())));
-    while (!out.empty() && out.back() == ' ')
-        out.pop_back();
-    return out;
-}
-
 Amount exact(double v) { return Amount::fromReal(v); }
-
-/** Five characters of `text`, blank-padded, then `sixth`. */
-std::string packed(const std::string& text, char sixth)
-{
-    std::string u = text.substr(0, std::min<std::size_t>(5, text.size()));
-    u.resize(5, ' ');
-    u.push_back(sixth);
-    return u;
-}
 
 } // namespace
 
@@ -53,8 +33,8 @@ void SaleLineEditor::takeHeader()
 
 void SaleLineEditor::takeUnits()
 {
-    unit = firstFive(line().UNIT.raw());
-    unit1 = firstFive(line().UNIT1.raw());
+    unit = unitEntry(line().UNIT.raw());
+    unit1 = unitEntry(line().UNIT1.raw());
 }
 
 void SaleLineEditor::lookUpVat()
@@ -110,13 +90,9 @@ double SaleLineEditor::available() const
 void SaleLineEditor::splitQuantity()
 {
     const double calc = line().CALC;
-    if (packSize != 0) {
-        places = std::floor(calc / packSize);
-        pieces = (exact(calc) - exact(places).times(exact(packSize))).toReal();
-    } else {
-        places = 0;
-        pieces = calc;
-    }
+    const PackagesAndPieces split = splitIntoPackages(calc, packSize);
+    places = split.places;
+    pieces = split.pieces;
     remainder = (exact(available()) - exact(calc)).toReal();
 }
 
@@ -143,7 +119,7 @@ void SaleLineEditor::fillFromStock(const store::VINAP& row, bool wholesale)
 
 void SaleLineEditor::acceptPlacesOrPieces()
 {
-    line().CALC = (exact(places).times(exact(packSize)) + exact(pieces)).toReal();
+    line().CALC = quantityOf(places, packSize, pieces);
     remainder = (exact(available()) - exact(line().CALC)).toReal();
     acceptQuantity();
 }
@@ -157,17 +133,14 @@ void SaleLineEditor::acceptRemainder()
 
 void SaleLineEditor::acceptPackSize()
 {
-    if (packSize > kMaxPackSize)
-        packSize = kMaxPackSize;
-    if (packSize < 0)
-        packSize = 0;
-    line().CALC_UNIT = static_cast<std::int16_t>(std::trunc(exact(packSize).times(100).toReal()));
+    packSize = cappedPackSize(packSize);
+    line().CALC_UNIT = packSizeHundredths(packSize);
 }
 
 void SaleLineEditor::acceptQuantity()
 {
     store::DECRASE& l = line();
-    l.SUMMA = exact(l.PRICE).times(exact(l.CALC)).toReal();
+    l.SUMMA = lineSum(l.PRICE, l.CALC);
     if (!m_store.table<store::DDECRASE>().rec().DOCUMENT.empty())
         l.CALC1 = l.CALC;
 }
@@ -193,8 +166,8 @@ int SaleLineEditor::save(StockWarnings& warnings)
 {
     store::DECRASE& l = line();
     if (m_action != LineAction::Delete) {
-        l.UNIT.assign(packed(unit, l.UNIT[5]));
-        l.UNIT1.assign(packed(unit1, l.UNIT1[5]));
+        l.UNIT.assign(packedUnit(unit, l.UNIT[5]));
+        l.UNIT1.assign(packedUnit(unit1, l.UNIT1[5]));
         acceptQuantity();
     }
     Posting posting(m_store, warnings);
