@@ -586,3 +586,62 @@ TEST_F(SaleWindowsTest, StorekeeperAndMonthDocumentPreferenceShapeTheListAndSele
 
 } // namespace
 } // namespace zolvar::documents::ui::test
+
+namespace zolvar::documents::ui::test {
+
+// The line form's group filter and VAT rate, picked from their lists (with units allowed): the
+// group shows and a cancelled pick clears it; the rate shows and its letter is saved in
+// character 6 of the unit beside the unit typed.
+TEST_F(SaleWindowsTest, TheLineFormPicksTheGroupFilterAndTheVatRate)
+{
+    post(R"({"kind":"receipt","IIN:PRV_IDX":2,"lines":[{"INC:NAME":"Сыр","INC:PRICE":5,"INC:PRICE1":8,"INC:CALC":3}]})");
+    post(R"({"kind":"sale","DDE:PRV_IDX":2,"lines":[{"DEC:NAME":"Сыр","DEC:PRICE_IN":5,"DEC:PRICE_OUT":8,"DEC:CALC":1}]})");
+    auto& groups = store->open<store::LSTTYPES>();
+    groups.clearBuffer();
+    groups.rec().NAME.setUtf8("Молочные");
+    groups.rec().GROUP_ID = 4;
+    ASSERT_EQ(groups.file().add(groups.buffer()), 0);
+    auto& rates = store->open<store::NDS>();
+    rates.clearBuffer();
+    rates.rec().LETTER.setUtf8("B");
+    rates.rec().NDS = 20;
+    ASSERT_EQ(rates.file().add(rates.buffer()), 0);
+    session->unitsAllowed = true;
+    auto& headers = store->open<store::DDECRASE>();
+    headers.rec().DOCID = 1;
+    ASSERT_EQ(headers.file().get(store::DDECRASE::layout().keyIndex("KEY_DOCID"), headers.buffer()), 0);
+
+    auto pickFirst = [](QWidget* l) {
+        activate(l);
+        QTest::keyClick(static_cast<ListWindow*>(l)->view(), Qt::Key_Return);
+        closeIfOpen(l);
+    };
+    lineFromStock(0, [&](QWidget* lf) {
+        auto* groupFilter = lf->findChild<QLineEdit*>(QStringLiteral("groupFilter"));
+        onModal("PickList", pickFirst);
+        lf->findChild<QPushButton*>(QStringLiteral("groupButton"))->click();
+        EXPECT_EQ(groupFilter->text(), QStringLiteral("Молочные"));
+        onModal("PickList", [](QWidget* l) {
+            activate(l);
+            QTest::keyClick(static_cast<ListWindow*>(l)->view(), Qt::Key_Escape);
+            closeIfOpen(l);
+        });
+        lf->findChild<QPushButton*>(QStringLiteral("groupButton"))->click();
+        EXPECT_TRUE(groupFilter->text().isEmpty()) << "a cancelled pick means every group";
+
+        onModal("VatList", pickFirst);
+        lf->findChild<QPushButton*>(QStringLiteral("vatButton"))->click();
+        EXPECT_EQ(lf->findChild<QLabel*>(QStringLiteral("vat"))->text().trimmed(), QStringLiteral("20.00"));
+        auto* unit = lf->findChild<QLineEdit*>(QStringLiteral("unit"));
+        unit->setFocus();
+        typeKeys(unit, QStringLiteral("кг"));
+        static_cast<FormWindow*>(lf)->okButton()->click();
+        closeIfOpen(lf);
+    });
+    EXPECT_EQ(runSaleLineForm(*session, nullptr, Request::Insert), Response::Completed);
+    const store::DECRASE saved = store->table<store::DECRASE>().rec();
+    EXPECT_EQ(saved.NAME.utf8(), "Сыр");
+    EXPECT_EQ(platform::cp1251::toUtf8(saved.UNIT.raw()), "кг   B");
+}
+
+} // namespace zolvar::documents::ui::test

@@ -6,6 +6,7 @@
 #include "documents/ui/document_list.h"
 #include "documents/ui/document_template.h"
 #include "documents/ui/form_parts.h"
+#include "documents/ui/line_form_parts.h"
 #include "goods/ui/card_windows.h"
 #include "goods/ui/reference_windows.h"
 #include "goods/ui/stock_windows.h"
@@ -39,11 +40,8 @@ using platform::isam::IsamFile;
 using platform::isam::NoError;
 using platform::isam::RecordNotAvailable;
 using runtime::Amount;
-namespace cp = platform::cp1251;
 
 namespace {
-
-constexpr std::uint8_t kGoodsGroups = 4;
 
 // ---- the receipts list --------------------------------------------------------------------
 
@@ -476,10 +474,6 @@ ReceiptLinesTotals openReceiptLines(DocumentSession& s, QWidget* parent)
 
 namespace {
 
-LineAction lineAction(Request r)
-{
-    return r == Request::Insert ? LineAction::Insert : r == Request::Delete ? LineAction::Delete : LineAction::Change;
-}
 
 } // namespace
 
@@ -501,14 +495,8 @@ Response runReceiptLineForm(DocumentSession& s, QWidget* parent, Request request
     const std::string qty = s.quantityPicture;
     const std::string price = s.pricePicture;
 
-    auto* group = new QLineEdit(&f);
-    group->setObjectName(QStringLiteral("groupFilter"));
-    group->setReadOnly(true);
-    group->setFocusPolicy(Qt::NoFocus);
-    f.addRow(QStringLiteral("Фильтр(группа товара):"), group);
-    QPushButton* groupButton = makeButton(&f, "...", "", "groupButton");
-    groupButton->setMaximumWidth(32);
-    f.addBeside(group, groupButton);
+    LineFormParts parts;
+    addGroupFilter(f, parts);
 
     PictureEdit* name = f.addField("INC:NAME", QStringLiteral("Наименование:"), "s30");
     name->setObjectName(QStringLiteral("name"));
@@ -534,46 +522,20 @@ Response runReceiptLineForm(DocumentSession& s, QWidget* parent, Request request
     wholesale->setObjectName(QStringLiteral("wholesale"));
     PictureEdit* purchase = f.addField("INC:PRICE", QStringLiteral("Цена закуп.:"), price);
     purchase->setObjectName(QStringLiteral("price"));
-    auto* vat = new QLabel(&f);
-    vat->setObjectName(QStringLiteral("vat"));
-    f.addRow(QStringLiteral("НДС:"), vat);
-    QPushButton* vatButton = makeButton(&f, "НДС", "выбери НДС", "vatButton");
-    f.addBeside(vat, vatButton);
+    addVatRow(f, parts, "выбери НДС");
     ValueEdit* places = f.addValue(QStringLiteral("Кол-во мест:"), qty, &e.places);
     places->setObjectName(QStringLiteral("places"));
     ValueEdit* pieces = f.addValue(QStringLiteral("Кол-во штук:"), qty, &e.pieces);
     pieces->setObjectName(QStringLiteral("pieces"));
-    auto* unit = new QLineEdit(&f);
-    unit->setObjectName(QStringLiteral("unit"));
-    unit->setMaxLength(5);
-    auto* unit1 = new QLineEdit(&f);
-    unit1->setObjectName(QStringLiteral("unit1"));
-    unit1->setMaxLength(5);
-    f.addRow(QStringLiteral("Ед.изм.:"), unit);
-    f.addRow(QStringLiteral("Ед.изм.мест:"), unit1);
-    f.keys().addEntry(unit);
-    f.keys().addEntry(unit1);
-    if (!s.unitsAllowed) {
-        f.setRowHidden(unit, true);
-        f.setRowHidden(unit1, true);
-        f.setRowHidden(vat, true);
-    }
+    addUnitEntries(f, parts);
+    showUnitsIfAllowed(f, parts, s.unitsAllowed);
     f.addField("INC:SKLAD", QStringLiteral("Группа товара:"), "s25")->setObjectName(QStringLiteral("group"));
     setButtonText(f.okButton(), "&OK", "нажми для записи");
     setButtonText(f.cancelButton(), "&Отменить", "нажми , если не нужно записывать");
-    for (QPushButton* b : {groupButton, cardButton, stockButton})
+    for (QPushButton* b : {parts.groupButton, cardButton, stockButton})
         b->setEnabled(editable);
 
-    f.setLoadHook([&](const void*) {
-        group->setText(qs(s.goods.ctx.Groups.view()));
-        vat->setText(pictureText(e.vat, "n6.2"));
-        unit->setText(qs(e.unit));
-        unit1->setText(qs(e.unit1));
-    });
-    f.setStoreHook([&](void*) {
-        e.unit = cp::fromUtf8(unit->text().toStdString());
-        e.unit1 = cp::fromUtf8(unit1->text().toStdString());
-    });
+    bindLineFormParts(f, s, parts, lineDisplayOf(e));
     f.onAccepted(places, [&e] { e.acceptPlacesOrPieces(); });
     f.onAccepted(pieces, [&e] { e.acceptPlacesOrPieces(); });
     f.onAccepted(pack, [&e] { e.acceptPackSize(); });
@@ -585,13 +547,6 @@ Response runReceiptLineForm(DocumentSession& s, QWidget* parent, Request request
         choose();
         f.loadFields();
     };
-    QObject::connect(groupButton, &QPushButton::clicked, &f, [&] {
-        pick([&] {
-            // A cancelled choice means every group.
-            const auto chosen = goods::ui::pickListEntry(s.goods, &f, kGoodsGroups);
-            s.goods.ctx.Groups = chosen ? chosen->NAME.view() : std::string_view{};
-        });
-    });
     QObject::connect(cardButton, &QPushButton::clicked, &f, [&] {
         bool picked = false;
         pick([&] {
@@ -615,25 +570,13 @@ Response runReceiptLineForm(DocumentSession& s, QWidget* parent, Request request
         if (picked)
             focusAfterPick(places);
     });
-    QObject::connect(vatButton, &QPushButton::clicked, &f, [&] {
-        pick([&] {
-            if (const auto rate = goods::ui::pickVat(s.goods, &f))
-                e.chooseVat(*rate);
-        });
-    });
 
     f.setDittoHook([&](QWidget* focused) {
         if (!s.lastReceiptLine)
             return;
         const ReceiptLineDitto& d = *s.lastReceiptLine;
-        if (auto* edit = qobject_cast<PictureEdit*>(focused)) {
-            if (edit->isReadOnly() || !edit->isEnabled())
-                return;
-            const auto& fd = edit->field();
-            std::memcpy(static_cast<char*>(lines.buffer()) + fd.offset, reinterpret_cast<const char*>(&d.line) + fd.offset,
-                        fd.width);
+        if (copyDittoField(focused, lines.buffer(), &d.line))
             return;
-        }
         const std::map<QWidget*, std::pair<double*, double>> values = {{pack, {&e.packSize, d.packSize}},
                                                                       {places, {&e.places, d.places}},
                                                                       {pieces, {&e.pieces, d.pieces}},

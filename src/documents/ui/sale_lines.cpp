@@ -4,6 +4,7 @@
 #include "documents/sale_line_editor.h"
 #include "documents/ui/document_list.h"
 #include "documents/ui/form_parts.h"
+#include "documents/ui/line_form_parts.h"
 #include "goods/ui/reference_windows.h"
 #include "goods/ui/stock_windows.h"
 #include "platform/codepage.h"
@@ -33,17 +34,8 @@ using platform::isam::IsamFile;
 using platform::isam::NoError;
 using platform::isam::RecordNotAvailable;
 using runtime::Amount;
-namespace cp = platform::cp1251;
 
 namespace {
-
-constexpr std::uint8_t kGoodsGroups = 4;
-
-
-LineAction lineAction(Request r)
-{
-    return r == Request::Insert ? LineAction::Insert : r == Request::Delete ? LineAction::Delete : LineAction::Change;
-}
 
 PictureEdit* readOnly(PictureEdit* e)
 {
@@ -180,14 +172,8 @@ Response runSaleLineForm(DocumentSession& s, QWidget* parent, Request request)
     const std::string qty = s.quantityPicture;
     const std::string price = s.pricePicture;
 
-    auto* group = new QLineEdit(&f);
-    group->setObjectName(QStringLiteral("groupFilter"));
-    group->setReadOnly(true);
-    group->setFocusPolicy(Qt::NoFocus);
-    f.addRow(QStringLiteral("Фильтр(группа товара):"), group);
-    QPushButton* groupButton = makeButton(&f, "...", "", "groupButton");
-    groupButton->setMaximumWidth(32);
-    f.addBeside(group, groupButton);
+    LineFormParts parts;
+    addGroupFilter(f, parts);
     // Goods come from the stock only: what names the stock row is shown, not typed.
     readOnly(f.addField("DEC:SKLAD", QStringLiteral("Группа товара:"), "s25"))->setObjectName(QStringLiteral("group"));
     QPushButton* stockButton = makeButton(&f, "...", "нажми для\nвыбора товара", "stockButton");
@@ -201,26 +187,13 @@ Response runSaleLineForm(DocumentSession& s, QWidget* parent, Request request)
     ValueEdit* remainder =
         f.addValue(QStringLiteral("Остаток всего:"), qty, &e.remainder, QStringLiteral("укажите сколько оставить на складе"));
     remainder->setObjectName(QStringLiteral("remainder"));
-    auto* vat = new QLabel(&f);
-    vat->setObjectName(QStringLiteral("vat"));
-    f.addRow(QStringLiteral("НДС:"), vat);
-    QPushButton* vatButton = makeButton(&f, "НДС", "", "vatButton");
-    f.addBeside(vat, vatButton);
+    addVatRow(f, parts, "");
     PictureEdit* salePrice = f.addField("DEC:PRICE", QStringLiteral("Цена продажи"), price);
     salePrice->setObjectName(QStringLiteral("price"));
     readOnly(f.addField("DEC:NAME", QStringLiteral("Наименование:"), "s30"))->setObjectName(QStringLiteral("name"));
     f.addField("DEC:CALC1", QStringLiteral("Кол-во всего(*):"), qty)->setObjectName(QStringLiteral("calc1"));
     readOnly(f.addField("DEC:SUMMA", QStringLiteral("Сумма"), "n-_15.2"))->setObjectName(QStringLiteral("summa"));
-    auto* unit = new QLineEdit(&f);
-    unit->setObjectName(QStringLiteral("unit"));
-    unit->setMaxLength(5);
-    auto* unit1 = new QLineEdit(&f);
-    unit1->setObjectName(QStringLiteral("unit1"));
-    unit1->setMaxLength(5);
-    f.addRow(QStringLiteral("Ед.изм.:"), unit);
-    f.addRow(QStringLiteral("Ед.изм.мест:"), unit1);
-    f.keys().addEntry(unit);
-    f.keys().addEntry(unit1);
+    addUnitEntries(f, parts);
     readOnly(f.addField("DEC:PRICE_IN", QStringLiteral("Цена закуп.:"), price))->setObjectName(QStringLiteral("priceIn"));
     ValueEdit* pack = f.addValue(QStringLiteral("Кол-во в упаковке:"), "n_7.2", &e.packSize);
     pack->setObjectName(QStringLiteral("packSize"));
@@ -238,14 +211,10 @@ Response runSaleLineForm(DocumentSession& s, QWidget* parent, Request request)
     wholesale->setObjectName(QStringLiteral("wholesale"));
     wholesale->setChecked(s.saleWholesale);
     f.addRow({}, wholesale);
-    if (!s.unitsAllowed) {
-        f.setRowHidden(unit, true);
-        f.setRowHidden(unit1, true);
-        f.setRowHidden(vat, true);
-    }
+    showUnitsIfAllowed(f, parts, s.unitsAllowed);
     setButtonText(f.okButton(), "&OK", "");
     setButtonText(f.cancelButton(), "&Отменить", "");
-    for (QPushButton* b : {groupButton, stockButton})
+    for (QPushButton* b : {parts.groupButton, stockButton})
         b->setEnabled(editable);
 
     // Places and pieces, or the remainder to leave in stock, as the option says.
@@ -262,16 +231,7 @@ Response runSaleLineForm(DocumentSession& s, QWidget* parent, Request request)
     });
     QObject::connect(wholesale, &QCheckBox::toggled, &f, [&s](bool on) { s.saleWholesale = on; });
 
-    f.setLoadHook([&](const void*) {
-        group->setText(qs(s.goods.ctx.Groups.view()));
-        vat->setText(pictureText(e.vat, "n6.2"));
-        unit->setText(qs(e.unit));
-        unit1->setText(qs(e.unit1));
-    });
-    f.setStoreHook([&](void*) {
-        e.unit = cp::fromUtf8(unit->text().toStdString());
-        e.unit1 = cp::fromUtf8(unit1->text().toStdString());
-    });
+    bindLineFormParts(f, s, parts, lineDisplayOf(e));
     f.onAccepted(places, [&e] { e.acceptPlacesOrPieces(); });
     f.onAccepted(pieces, [&e] { e.acceptPlacesOrPieces(); });
     f.onAccepted(remainder, [&e] { e.acceptRemainder(); });
@@ -284,13 +244,6 @@ Response runSaleLineForm(DocumentSession& s, QWidget* parent, Request request)
         choose();
         f.loadFields();
     };
-    QObject::connect(groupButton, &QPushButton::clicked, &f, [&] {
-        pick([&] {
-            // A cancelled choice means every group.
-            const auto chosen = goods::ui::pickListEntry(s.goods, &f, kGoodsGroups);
-            s.goods.ctx.Groups = chosen ? chosen->NAME.view() : std::string_view{};
-        });
-    });
     QObject::connect(stockButton, &QPushButton::clicked, &f, [&] {
         bool picked = false;
         pick([&] {
@@ -304,25 +257,13 @@ Response runSaleLineForm(DocumentSession& s, QWidget* parent, Request request)
         if (picked)
             focusAfterPick(s.saleByRemainders ? static_cast<QWidget*>(remainder) : places);
     });
-    QObject::connect(vatButton, &QPushButton::clicked, &f, [&] {
-        pick([&] {
-            if (const auto rate = goods::ui::pickVat(s.goods, &f))
-                e.chooseVat(*rate);
-        });
-    });
 
     f.setDittoHook([&](QWidget* focused) {
         if (!s.lastSaleLine)
             return;
         const SaleLineDitto& d = *s.lastSaleLine;
-        if (auto* edit = qobject_cast<PictureEdit*>(focused)) {
-            if (edit->isReadOnly() || !edit->isEnabled())
-                return;
-            const auto& fd = edit->field();
-            std::memcpy(static_cast<char*>(lines.buffer()) + fd.offset, reinterpret_cast<const char*>(&d.line) + fd.offset,
-                        fd.width);
+        if (copyDittoField(focused, lines.buffer(), &d.line))
             return;
-        }
         const std::map<QWidget*, std::pair<double*, double>> values = {{pack, {&e.packSize, d.packSize}},
                                                                       {places, {&e.places, d.places}},
                                                                       {pieces, {&e.pieces, d.pieces}},

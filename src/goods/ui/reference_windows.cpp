@@ -231,6 +231,7 @@ Response openVatList(GoodsSession& s, QWidget* parent, Request request, std::opt
     auto& t = s.store.open<store::NDS>();
     ListWindow w(s.store, t, parent);
     w.setWindowTitle(QStringLiteral("Выбор НДС"));
+    w.setObjectName(QStringLiteral("VatList"));
     w.setWheelScrolling(s.wheelScrolling);
     w.addTab({{}, {}, "NDS:KEY_LETTER", {}, {}, "NDS:LETTER"});
     w.setColumns({{QStringLiteral("Id"), "NDS:LETTER", "s1", {}, false},
