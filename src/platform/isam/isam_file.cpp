@@ -4,13 +4,13 @@
 #include "platform/isam/collation.h"
 #include "platform/isam/connection.h"
 #include "platform/isam/durable.h"
+#include "platform/isam/field_codec.h"
 #include "platform/isam/location.h"
 #include "platform/isam/pg_file.h"
 #include "platform/isam/record_sum.h"
 #include "platform/isam/schema.h"
 #include "platform/isam/transaction_access.h"
 
-#include <QCryptographicHash>
 #include <QRandomGenerator>
 
 #include <sqlite3.h>
@@ -36,38 +36,6 @@ constexpr int kMaxPage = 2048;
 constexpr int kStreamBatch = 2000;
 
 using schema::quoteIdent;
-
-std::string hashPassword(std::string_view salt, std::string_view password)
-{
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(QByteArrayView(salt.data(), static_cast<qsizetype>(salt.size())));
-    h.addData(QByteArrayView(password.data(), static_cast<qsizetype>(password.size())));
-    return h.result().toHex().toStdString();
-}
-
-// Decode UTF-8 from a column into a blank-padded Windows-1251 field, without allocating:
-// this runs for every text field of every record read.
-void decodeText(char* dst, std::size_t width, const unsigned char* s, int n)
-{
-    std::size_t out = 0;
-    std::size_t i = 0;
-    const auto len = static_cast<std::size_t>(n);
-    while (i < len && out < width) {
-        if (s[i] < 0x80) // most text is plain ASCII: no call per character
-            dst[out++] = static_cast<char>(s[i++]);
-        else
-            dst[out++] = cp1251::nextFromUtf8(s, len, i);
-    }
-    if (out < width)
-        std::memset(dst + out, ' ', width - out);
-}
-
-std::size_t clippedLength(const char* p, std::size_t n)
-{
-    while (n > 0 && p[n - 1] == ' ')
-        --n;
-    return n;
-}
 
 int busyInTransaction(Error& e)
 {
@@ -337,7 +305,7 @@ struct IsamFile::Impl {
             case FieldType::String: {
                 const unsigned char* t = sqlite3_column_text(s, col);
                 const int n = sqlite3_column_bytes(s, col);
-                decodeText(p, f.width, t ? t : reinterpret_cast<const unsigned char*>(""), t ? n : 0);
+                decodeText(p, f.width, t ? t : reinterpret_cast<const unsigned char*>(""), t ? static_cast<std::size_t>(n) : 0);
                 break;
             }
             }
@@ -411,28 +379,6 @@ struct IsamFile::Impl {
         for (std::uint8_t c : layout.keys[static_cast<std::size_t>(k)].parts())
             bindField(s, i++, layout.fields[c], image);
         return i;
-    }
-
-    bool keyIsBlank(int k, const char* image) const
-    {
-        for (std::uint8_t c : layout.keys[static_cast<std::size_t>(k)].parts()) {
-            const FieldDesc& f = layout.fields[c];
-            const char* p = image + f.offset;
-            if (f.type == FieldType::String) {
-                if (clippedLength(p, f.width) != 0)
-                    return false;
-            } else if (f.type == FieldType::Real) {
-                double v;
-                std::memcpy(&v, p, sizeof v);
-                if (v != 0)
-                    return false;
-            } else {
-                for (std::size_t b = 0; b < f.width; ++b)
-                    if (p[b] != 0)
-                        return false;
-            }
-        }
-        return true;
     }
 };
 
@@ -1225,7 +1171,7 @@ int IsamFile::get(int key, void* rec)
         return m_error.code;
     }
     Impl& d = *m_impl;
-    if (m_layout.keys[static_cast<std::size_t>(key)].optional && d.keyIsBlank(key, static_cast<const char*>(rec))) {
+    if (m_layout.keys[static_cast<std::size_t>(key)].optional && keyIsBlank(m_layout, key, static_cast<const char*>(rec))) {
         m_error.code = RecordNotFound;
         return m_error.code;
     }

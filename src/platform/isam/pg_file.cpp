@@ -2,10 +2,10 @@
 
 #include "platform/codepage.h"
 #include "platform/isam/collation.h"
+#include "platform/isam/field_codec.h"
 #include "platform/isam/record_sum.h"
 #include "platform/isam/schema.h"
 
-#include <QCryptographicHash>
 #include <QRandomGenerator>
 
 #include <sqlite3.h>
@@ -27,21 +27,6 @@ constexpr int kScanChunk = 2000;
 using schema::quoteIdent;
 using schema::quoteLiteral;
 
-std::string hashPassword(std::string_view salt, std::string_view password)
-{
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(QByteArrayView(salt.data(), static_cast<qsizetype>(salt.size())));
-    h.addData(QByteArrayView(password.data(), static_cast<qsizetype>(password.size())));
-    return h.result().toHex().toStdString();
-}
-
-std::size_t clippedLength(const char* p, std::size_t n)
-{
-    while (n > 0 && p[n - 1] == ' ')
-        --n;
-    return n;
-}
-
 std::string utf8Of(const char* p, std::size_t width)
 {
     const std::string_view v(p, clippedLength(p, width));
@@ -49,41 +34,6 @@ std::string utf8Of(const char* p, std::size_t width)
         if (static_cast<unsigned char>(c) >= 0x80)
             return cp1251::toUtf8(v);
     return std::string(v);
-}
-
-void decodeText(char* dst, std::size_t width, std::string_view s)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(s.data());
-    std::size_t out = 0;
-    std::size_t i = 0;
-    while (i < s.size() && out < width) {
-        if (u[i] < 0x80)
-            dst[out++] = static_cast<char>(u[i++]);
-        else
-            dst[out++] = cp1251::nextFromUtf8(u, s.size(), i);
-    }
-    if (out < width)
-        std::memset(dst + out, ' ', width - out);
-}
-
-std::int64_t intField(const FieldDesc& f, const char* p)
-{
-    switch (f.type) {
-    case FieldType::Byte:
-        return *reinterpret_cast<const std::uint8_t*>(p);
-    case FieldType::Short: {
-        std::int16_t v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    case FieldType::Long: {
-        std::int32_t v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    default:
-        return 0;
-    }
 }
 
 // A text column takes part in the case-insensitive order (and gets a sort-key column) unless
@@ -245,26 +195,6 @@ std::string PgTable::optionalCondition(int k) const
     if (k < 0 || !m_layout.keys[static_cast<std::size_t>(k)].optional)
         return {};
     return " AND " + schema::optionalWhere(m_layout, m_layout.keys[static_cast<std::size_t>(k)]);
-}
-
-bool PgTable::keyIsBlank(int k, const char* rec) const
-{
-    for (std::uint8_t c : m_layout.keys[static_cast<std::size_t>(k)].parts()) {
-        const FieldDesc& f = m_layout.fields[c];
-        const char* p = rec + f.offset;
-        if (f.type == FieldType::String) {
-            if (clippedLength(p, f.width) != 0)
-                return false;
-        } else if (f.type == FieldType::Real) {
-            double v;
-            std::memcpy(&v, p, sizeof v);
-            if (v != 0)
-                return false;
-        } else if (intField(f, p) != 0) {
-            return false;
-        }
-    }
-    return true;
 }
 
 void PgTable::bindKey(pg::Params& p, int k, const char* rec, bool withId, std::int64_t id) const
@@ -833,7 +763,7 @@ int PgTable::get(int key, void* rec, Error& err)
     if (key < 0 || key >= static_cast<int>(m_layout.keys.size()))
         return failWith(err, RecordNotFound, {});
     const char* in = static_cast<const char*>(rec);
-    if (m_layout.keys[static_cast<std::size_t>(key)].optional && keyIsBlank(key, in))
+    if (m_layout.keys[static_cast<std::size_t>(key)].optional && keyIsBlank(m_layout, key, in))
         return failWith(err, RecordNotFound, {});
     const std::string sql = "SELECT " + m_columns + " FROM " + m_table + " WHERE " + keyEquals(key, 1) +
                             optionalCondition(key) + " ORDER BY " + orderColumns(key, needsId(key), false) + " LIMIT 1";
@@ -845,20 +775,27 @@ int PgTable::get(int key, void* rec, Error& err)
         return rc;
     if (r.rows() == 0)
         return failWith(err, RecordNotFound, {});
+    if ((rc = takeCurrent(r, rec, err)) != NoError)
+        return rc;
+    m_key = key;
+    m_pos = Pos::AtRecord;
+    m_posImage = m_curImage;
+    m_posId = m_curId;
+    dropCache();
+    return NoError;
+}
+
+int PgTable::takeCurrent(const pg::Result& r, void* rec, Error& err)
+{
     std::vector<char> image(m_layout.structSize, 0);
     Kept kept;
-    if ((rc = decode(r, 0, image.data(), err, &kept)) != NoError)
+    if (const int rc = decode(r, 0, image.data(), err, &kept); rc != NoError)
         return rc;
     m_curKept = std::move(kept);
     m_curId = r.integer(0, 0);
     m_curVer = r.integer(0, 1);
     std::memcpy(rec, image.data(), m_layout.structSize);
-    m_curImage = image;
-    m_key = key;
-    m_pos = Pos::AtRecord;
-    m_posImage = std::move(image);
-    m_posId = m_curId;
-    dropCache();
+    m_curImage = std::move(image);
     return NoError;
 }
 
@@ -874,15 +811,7 @@ int PgTable::reget(void* rec, Error& err)
         return rc;
     if (r.rows() == 0)
         return failWith(err, RecordNotAvailable, {});
-    std::vector<char> image(m_layout.structSize, 0);
-    Kept kept;
-    if ((rc = decode(r, 0, image.data(), err, &kept)) != NoError)
-        return rc;
-    m_curKept = std::move(kept);
-    m_curVer = r.integer(0, 1);
-    std::memcpy(rec, image.data(), m_layout.structSize);
-    m_curImage = std::move(image);
-    return NoError;
+    return takeCurrent(r, rec, err);
 }
 
 int PgTable::watch(Error& err)

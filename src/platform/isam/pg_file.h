@@ -77,6 +77,9 @@ private:
     /** Text stored that a record image cannot hold (outside Windows-1251): field, stored text. */
     using Kept = std::vector<std::pair<std::size_t, std::string>>;
     int decode(const pg::Result& r, int row, char* rec, Error& err, Kept* kept = nullptr);
+    /** The first row of `r` (a record read by get or reget) becomes the current record and is
+     *  copied into `rec`; nothing changes when it fails its checksum. */
+    int takeCurrent(const pg::Result& r, void* rec, Error& err);
     void bindFields(pg::Params& p, const char* rec, std::uint32_t& sum, std::int64_t id, std::int64_t ver,
                     const Kept* kept = nullptr) const;
     void bindKey(pg::Params& p, int k, const char* rec, bool withId, std::int64_t id) const;
@@ -85,7 +88,6 @@ private:
     std::string placeholders(int first, int n) const;
     std::string keyEquals(int k, int first) const;
     std::string optionalCondition(int k) const;
-    bool keyIsBlank(int k, const char* rec) const;
     bool needsId(int k) const;
     int damaged(std::int64_t id, Error& err);
     int writeFailed(Error& err);
