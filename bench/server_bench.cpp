@@ -12,6 +12,7 @@
 #include "platform/isam/isam_file.h"
 #include "platform/isam/location.h"
 #include "platform/isam/transaction.h"
+#include "platform/server_schemas.h"
 #include "store/catalogue.h"
 
 #include <benchmark/benchmark.h>
@@ -30,23 +31,6 @@ namespace isam = zolvar::platform::isam;
 namespace {
 
 constexpr int kRows = 100'000;
-
-std::string uriFor(const std::string& admin, const std::string& db)
-{
-    char* msg = nullptr;
-    PQconninfoOption* opts = PQconninfoParse(admin.c_str(), &msg);
-    PQfreemem(msg);
-    std::string uri = "postgresql:///" + db;
-    char sep = '?';
-    for (PQconninfoOption* o = opts; o && o->keyword; ++o) {
-        if (!o->val || !*o->val || std::string(o->keyword) == "dbname")
-            continue;
-        uri += sep + std::string(o->keyword) + "=" + o->val;
-        sep = '&';
-    }
-    PQconninfoFree(opts);
-    return uri;
-}
 
 store::VINAP makeRow(int i)
 {
@@ -78,7 +62,7 @@ struct BenchDatabase {
         PGconn* c = PQconnectdb(admin.c_str());
         PQclear(PQexec(c, ("CREATE DATABASE " + name).c_str()));
         PQfinish(c);
-        uri = uriFor(admin, name);
+        uri = platform::uriWithDatabase(admin, name);
         isam::IsamFile stock(store::VINAP::layout());
         isam::IsamFile lines(store::DECRASE::layout());
         if (stock.create(stockAt(), "") != isam::NoError || lines.create(linesAt(), "") != isam::NoError ||

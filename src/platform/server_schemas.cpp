@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace zolvar::platform {
 
@@ -157,6 +158,26 @@ bool ServerSchemas::promote(const std::vector<std::pair<std::string, std::string
             return rollback();
     }
     return exec("COMMIT") || rollback();
+}
+
+std::string uriWithDatabase(const std::string& uri, const std::string& database)
+{
+    char* msg = nullptr;
+    PQconninfoOption* opts = PQconninfoParse(uri.c_str(), &msg);
+    PQfreemem(msg);
+    std::string out = "postgresql:///" + database;
+    char sep = '?';
+    for (PQconninfoOption* o = opts; o && o->keyword; ++o) {
+        if (!o->val || !*o->val || std::strcmp(o->keyword, "dbname") == 0)
+            continue;
+        out += sep;
+        out += o->keyword;
+        out += '=';
+        out += o->val;
+        sep = '&';
+    }
+    PQconninfoFree(opts);
+    return out;
 }
 
 } // namespace zolvar::platform

@@ -56,6 +56,11 @@ private:
     std::string m_error;
 };
 
+/** The connection URI of another database on the same server: host, port, role, password and
+ *  the other options of `uri` kept, the database replaced (a server's administration database
+ *  to a shop's, a test's or a benchmark's). */
+std::string uriWithDatabase(const std::string& uri, const std::string& database);
+
 /** True for a name ServerSchemas accepts: [a-z][a-z0-9_]*, at most 63 characters. */
 bool isSchemaName(std::string_view name);
 

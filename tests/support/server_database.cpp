@@ -1,6 +1,7 @@
 #include "support/server_database.h"
 
 #include "platform/isam/location.h"
+#include "platform/server_schemas.h"
 
 #include <libpq-fe.h>
 
@@ -29,27 +30,6 @@ std::string firstValue(PGconn* c, const std::string& statement)
     return out;
 }
 
-// The admin URI with another database: the same host, port, user and password.
-std::string uriFor(const std::string& admin, const std::string& db)
-{
-    char* msg = nullptr;
-    PQconninfoOption* opts = PQconninfoParse(admin.c_str(), &msg);
-    PQfreemem(msg);
-    std::string uri = "postgresql:///" + db;
-    char sep = '?';
-    for (PQconninfoOption* o = opts; o && o->keyword; ++o) {
-        if (!o->val || !*o->val || std::strcmp(o->keyword, "dbname") == 0)
-            continue;
-        uri += sep;
-        uri += o->keyword;
-        uri += '=';
-        uri += o->val;
-        sep = '&';
-    }
-    PQconninfoFree(opts);
-    return uri;
-}
-
 } // namespace
 
 ServerDatabase::ServerDatabase()
@@ -74,7 +54,7 @@ ServerDatabase::ServerDatabase()
         m_reason = made;
         return;
     }
-    m_uri = uriFor(m_admin, m_name);
+    m_uri = platform::uriWithDatabase(m_admin, m_name);
 }
 
 ServerDatabase::~ServerDatabase()
