@@ -3,6 +3,8 @@
 // deleted, OK) checked against the stock and the reconciliation of the stock with the
 // documents; the header form's rules; two workstations numbering at once.
 
+#include "document_windows_fixture.h"
+
 #include "documents/document_import.h"
 #include "documents/stock_reconciliation.h"
 #include "documents/ui/document_session.h"
@@ -54,44 +56,16 @@ using zolvar::test::enterThrough;
 using zolvar::test::closeIfOpen;
 using zolvar::test::entry;
 
-class RecordingBeeps : public StockWarnings {
-public:
-    void beep(int times) override { beeps.push_back(times); }
-    std::vector<int> beeps;
-};
-
-const std::int32_t kWorkDate = runtime::makeDate(2026, 3, 5);
-
-class ReceiptWindowsTest : public ::testing::Test {
+class ReceiptWindowsTest : public DocumentWindowsTest {
 protected:
     void SetUp() override
     {
-        widgets::FormWindow::clearDittoMemory();
-        store = std::make_unique<store::DataStore>(dir.path(), sink, wait);
-        store->loadSettings();
-        store->setYear(2026);
-        goodsSession = std::make_unique<goods::ui::GoodsSession>(*store, goodsCtx);
-        goodsSession->workDate = kWorkDate;
-        clients = std::make_unique<money::ui::ClientsSession>(*store);
-        session = std::make_unique<DocumentSession>(*store, *goodsSession, *clients);
-        session->workDate = kWorkDate;
-        session->workYear = 2026;
-        session->periodBegin = runtime::makeDate(2026, 1, 1);
-        session->periodEnd = kWorkDate;
-        session->warnings = &beeps;
+        DocumentWindowsTest::SetUp();
         client(1, "Агроснаб");
         client(2, "Иванов");
         store->open<store::PRIVAT>().clearBuffer(); // no current client
     }
 
-    void client(std::int16_t n, const char* name)
-    {
-        auto& t = store->open<store::PRIVAT>();
-        t.clearBuffer();
-        t.rec().NAME_IDX = n;
-        t.rec().NAME.setUtf8(name);
-        ASSERT_EQ(t.file().add(t.buffer()), 0);
-    }
     void card(std::int32_t id, const char* name, double price, double price1, double price2, std::int16_t calc2)
     {
         auto& t = store->open<store::ASSORT>();
@@ -104,23 +78,6 @@ protected:
         t.rec().PRICE2 = price2;
         t.rec().CALC2 = calc2;
         ASSERT_EQ(t.file().add(t.buffer()), 0);
-    }
-    /** A receipt posted as zolvar-admin posts it. */
-    void postReceipt(const char* json)
-    {
-        SilentWarnings quiet;
-        const auto r = importDocument(*store, nlohmann::json::parse(json), kWorkDate, quiet);
-        ASSERT_NE(r.id, 0) << r.error;
-    }
-    std::map<std::string, double> stock()
-    {
-        std::map<std::string, double> out;
-        auto& t = store->open<store::VINAP>();
-        store::VINAP r{};
-        t.file().setBefore(-1);
-        while (t.file().next(&r) == 0)
-            out[r.NAME.utf8()] += r.CALC;
-        return out;
     }
     std::vector<store::INCRASE> lines(std::int32_t docId)
     {
@@ -142,23 +99,13 @@ protected:
             return std::nullopt;
         return r;
     }
-
-    zolvar::test::TempDir dir;
-    store::RecordingMessageSink sink;
-    store::RecordingWaitNotice wait;
-    std::unique_ptr<store::DataStore> store;
-    goods::GoodsContext goodsCtx;
-    std::unique_ptr<goods::ui::GoodsSession> goodsSession;
-    std::unique_ptr<money::ui::ClientsSession> clients;
-    std::unique_ptr<DocumentSession> session;
-    RecordingBeeps beeps;
 };
 
 TEST_F(ReceiptWindowsTest, ReceiptByKeyboardMovesTheStockAsItsDocumentsSay)
 {
     card(1, "Сыр", 5, 7, 6, 1200); // 12 pieces a package
     card(2, "Хлеб", 2, 3, 2.5, 0);
-    postReceipt(R"({"kind":"receipt","IIN:PRV_IDX":2,"lines":[{"INC:NAME":"Масло","INC:PRICE":10,"INC:PRICE1":14,"INC:CALC":20,"wholesale":12}]})");
+    post(R"({"kind":"receipt","IIN:PRV_IDX":2,"lines":[{"INC:NAME":"Масло","INC:PRICE":10,"INC:PRICE1":14,"INC:CALC":20,"wholesale":12}]})");
     ASSERT_EQ(stock()["Масло"], 20);
 
     bool checked = false;
@@ -406,7 +353,7 @@ TEST_F(ReceiptWindowsTest, PaymentDelayIsTakenAndRememberedWithinOneYear)
 
 TEST_F(ReceiptWindowsTest, ReceiptWithLinesIsDeletedOnlyOnceItsLinesAreGone)
 {
-    postReceipt(R"({"kind":"receipt","IIN:PRV_IDX":1,"lines":[{"INC:NAME":"Сыр","INC:PRICE":5,"INC:PRICE1":7,"INC:CALC":4}]})");
+    post(R"({"kind":"receipt","IIN:PRV_IDX":1,"lines":[{"INC:NAME":"Сыр","INC:PRICE":5,"INC:PRICE1":7,"INC:CALC":4}]})");
     auto& t = store->open<store::IINCRASE>();
     t.rec().DOCID = 1;
     ASSERT_EQ(t.file().get(store::IINCRASE::layout().keyIndex("KEY_DOCID"), t.buffer()), 0);
@@ -499,7 +446,7 @@ TEST_F(ReceiptWindowsTest, HeaderWithoutSupplierIsRefused)
 TEST_F(ReceiptWindowsTest, StorekeeperSeesTodayOnlyAndSelectModeGivesTheReceipt)
 {
     const std::int32_t end = runtime::makeDate(2026, 3, 15);
-    postReceipt((R"({"kind":"receipt","IIN:PRV_IDX":1,"IIN:DATE":)" + std::to_string(end) +
+    post((R"({"kind":"receipt","IIN:PRV_IDX":1,"IIN:DATE":)" + std::to_string(end) +
                  R"(,"lines":[{"INC:NAME":"Сыр","INC:PRICE":5,"INC:PRICE1":7,"INC:CALC":4}]})")
                     .c_str());
     session->storekeeper = true;

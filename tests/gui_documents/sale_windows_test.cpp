@@ -4,6 +4,8 @@
 // the buyer's debt and the reconciliation of the stock with the documents; the tabs with their
 // hidden documents and the note search; the header form's refusals.
 
+#include "document_windows_fixture.h"
+
 #include "documents/document_import.h"
 #include "documents/stock_reconciliation.h"
 #include "documents/ui/document_commands.h"
@@ -60,70 +62,21 @@ using zolvar::test::onModal;
 using zolvar::test::typeKeys;
 namespace cp = platform::cp1251;
 
-class RecordingBeeps : public StockWarnings {
-public:
-    void beep(int times) override { beeps.push_back(times); }
-    std::vector<int> beeps;
-};
-
-const std::int32_t kWorkDate = runtime::makeDate(2026, 3, 5);
-
 QString label(QWidget* w, const char* name) { return w->findChild<QLabel*>(QString::fromUtf8(name))->text(); }
 
-class SaleWindowsTest : public ::testing::Test {
+class SaleWindowsTest : public DocumentWindowsTest {
 protected:
-    /** Table files in the working directory; the typical sale runs on a server as well. */
-    virtual zolvar::test::Engine engine() const { return zolvar::test::Engine::Sqlite; }
-
     void SetUp() override
     {
-        data = std::make_unique<zolvar::test::EngineDataPath>(engine());
-        ZOLVAR_REQUIRE_DATA_PATH(*data);
-        data->writeTo(dir.path());
-        widgets::FormWindow::clearDittoMemory();
-        store = std::make_unique<store::DataStore>(dir.path(), sink, wait);
-        store->loadSettings();
-        store->setYear(2026);
-        goodsSession = std::make_unique<goods::ui::GoodsSession>(*store, goodsCtx);
-        goodsSession->workDate = kWorkDate;
-        clients = std::make_unique<money::ui::ClientsSession>(*store);
-        session = std::make_unique<DocumentSession>(*store, *goodsSession, *clients);
-        session->workDate = kWorkDate;
-        session->workYear = 2026;
-        session->periodBegin = runtime::makeDate(2026, 1, 1);
-        session->periodEnd = kWorkDate;
-        session->warnings = &beeps;
+        DocumentWindowsTest::SetUp();
+        if (IsSkipped())
+            return;
         client(1, "ПРОЧИЕ");
         client(2, "Иванов");
         store->open<store::PRIVAT>().clearBuffer();
     }
     void TearDown() override { widgets::setReportViewer({}); }
 
-    void client(std::int16_t n, const char* name)
-    {
-        auto& t = store->open<store::PRIVAT>();
-        t.clearBuffer();
-        t.rec().NAME_IDX = n;
-        t.rec().NAME.setUtf8(name);
-        ASSERT_EQ(t.file().add(t.buffer()), 0);
-    }
-    /** A document posted as zolvar-admin posts it. */
-    void post(const std::string& json)
-    {
-        SilentWarnings quiet;
-        const auto r = importDocument(*store, nlohmann::json::parse(json), kWorkDate, quiet);
-        ASSERT_NE(r.id, 0) << r.error;
-    }
-    std::map<std::string, double> stock()
-    {
-        std::map<std::string, double> out;
-        auto& t = store->open<store::VINAP>();
-        store::VINAP r{};
-        t.file().setBefore(-1);
-        while (t.file().next(&r) == 0)
-            out[r.NAME.utf8()] += r.CALC;
-        return out;
-    }
     std::optional<store::DDECRASE> header(std::int32_t docId)
     {
         auto& t = store->open<store::DDECRASE>();
@@ -133,17 +86,6 @@ protected:
             return std::nullopt;
         return r;
     }
-
-    zolvar::test::TempDir dir;
-    std::unique_ptr<zolvar::test::EngineDataPath> data;
-    store::RecordingMessageSink sink;
-    store::RecordingWaitNotice wait;
-    std::unique_ptr<store::DataStore> store;
-    goods::GoodsContext goodsCtx;
-    std::unique_ptr<goods::ui::GoodsSession> goodsSession;
-    std::unique_ptr<money::ui::ClientsSession> clients;
-    std::unique_ptr<DocumentSession> session;
-    RecordingBeeps beeps;
 };
 
 /** The sale line form of an insert opens the stock list by itself: `row` rows down from the
