@@ -3,13 +3,17 @@
 #include "platform/codepage.h"
 #include "runtime/picture.h"
 #include "store/data_store.h"
+#include "widgets/form_window.h"
 #include "widgets/list_window.h"
+#include "widgets/picture_edit.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <cstring>
 
 namespace zolvar::documents::ui {
 
@@ -151,6 +155,25 @@ QString periodText(std::int32_t begin, std::int32_t end)
     return QStringLiteral("Период: %1 - %2")
         .arg(QString::fromStdString(runtime::formatPicture(begin, "d6.")),
              QString::fromStdString(runtime::formatPicture(end, "d6.")));
+}
+
+bool copyDittoField(QWidget* focused, void* buffer, const void* last)
+{
+    auto* edit = qobject_cast<widgets::PictureEdit*>(focused);
+    if (!edit)
+        return false;
+    if (edit->isReadOnly() || !edit->isEnabled())
+        return true;
+    const auto& fd = edit->field();
+    std::memcpy(static_cast<char*>(buffer) + fd.offset, static_cast<const char*>(last) + fd.offset, fd.width);
+    return true;
+}
+
+void restoreOpened(const widgets::FormWindow& f, store::TableBase& table)
+{
+    const auto& original = f.original();
+    if (original.size() == table.layout().structSize)
+        std::memcpy(table.buffer(), original.data(), original.size());
 }
 
 } // namespace zolvar::documents::ui

@@ -25,10 +25,12 @@ class QWidget;
 
 namespace zolvar::store {
 class DataStore;
+class TableBase;
 struct PRIVAT;
 } // namespace zolvar::store
 
 namespace zolvar::widgets {
+class FormWindow;
 class ListWindow;
 }
 
@@ -56,6 +58,11 @@ widgets::ListColumn clientNameColumn(store::DataStore& store, QString title,
 QLabel* footerLabel(widgets::ListWindow& list, const char* name);
 /** "Период: 01.01.2026 - 31.01.2026". */
 QString periodText(std::int32_t begin, std::int32_t end);
+/** Ctrl+' on a field entry: that field copied from `last` (the record saved last) into
+ *  `buffer`, unless the entry is read-only or disabled. True when `focused` was a field entry. */
+bool copyDittoField(QWidget* focused, void* buffer, const void* last);
+/** A form left without saving: the record it opened with back into the table's buffer. */
+void restoreOpened(const widgets::FormWindow& f, store::TableBase& table);
 /** Text and hint of an existing button. */
 void setButtonText(QPushButton* b, const char* text, const char* tipText);
 

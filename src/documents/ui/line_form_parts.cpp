@@ -7,13 +7,10 @@
 #include "platform/codepage.h"
 #include "store/catalogue.h"
 #include "widgets/form_window.h"
-#include "widgets/picture_edit.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <cstring>
 
 namespace zolvar::documents::ui {
 
@@ -110,18 +107,6 @@ void bindLineFormParts(FormWindow& f, DocumentSession& s, const LineFormParts& p
                 display.chooseVat(*rate);
         });
     });
-}
-
-bool copyDittoField(QWidget* focused, void* buffer, const void* lastLine)
-{
-    auto* edit = qobject_cast<widgets::PictureEdit*>(focused);
-    if (!edit)
-        return false;
-    if (edit->isReadOnly() || !edit->isEnabled())
-        return true;
-    const auto& fd = edit->field();
-    std::memcpy(static_cast<char*>(buffer) + fd.offset, static_cast<const char*>(lastLine) + fd.offset, fd.width);
-    return true;
 }
 
 } // namespace zolvar::documents::ui

@@ -69,8 +69,4 @@ LineDisplay lineDisplayOf(Editor& e)
  */
 void bindLineFormParts(widgets::FormWindow& f, DocumentSession& s, const LineFormParts& parts, LineDisplay display);
 
-/** Ctrl+' on a field entry of the line: that field copied from `lastLine` into `buffer`.
- *  True when `focused` was such an entry (whether or not it may be changed). */
-bool copyDittoField(QWidget* focused, void* buffer, const void* lastLine);
-
 } // namespace zolvar::documents::ui

@@ -30,7 +30,6 @@
 #include <QTableView>
 #include <QTimer>
 
-#include <cstring>
 #include <map>
 
 namespace zolvar::documents::ui {
@@ -340,9 +339,7 @@ Response runReceiptHeaderForm(DocumentSession& s, QWidget* parent, Request reque
                 numbering.keep();
             return;
         }
-        const auto& original = f.original();
-        if (original.size() == sizeof(store::IINCRASE))
-            std::memcpy(t.buffer(), original.data(), original.size());
+        restoreOpened(f, t);
     });
     f.setDeleteHook([&]() -> std::optional<Response> {
         const int lines = documentLineCount(s.store, DocumentKind::Receipt, docId);
@@ -358,12 +355,8 @@ Response runReceiptHeaderForm(DocumentSession& s, QWidget* parent, Request reque
         return s.store.remove(t) == 0 ? std::optional<Response>(Response::Completed) : std::nullopt;
     });
     f.setDittoHook([&s, &t](QWidget* focused) {
-        auto* edit = qobject_cast<PictureEdit*>(focused);
-        if (!s.lastReceiptHeader || !edit || edit->isReadOnly() || !edit->isEnabled())
-            return;
-        const auto& fd = edit->field();
-        std::memcpy(static_cast<char*>(t.buffer()) + fd.offset,
-                    reinterpret_cast<const char*>(&*s.lastReceiptHeader) + fd.offset, fd.width);
+        if (s.lastReceiptHeader)
+            copyDittoField(focused, t.buffer(), &*s.lastReceiptHeader);
     });
 
     const Response r = f.run();
@@ -610,9 +603,7 @@ Response runReceiptLineForm(DocumentSession& s, QWidget* parent, Request request
         return std::nullopt;
     });
     f.setCancelHook([&] {
-        const auto& original = f.original();
-        if (original.size() == sizeof(store::INCRASE))
-            std::memcpy(lines.buffer(), original.data(), original.size());
+        restoreOpened(f, lines);
     });
     if (request == Request::Insert)
         QTimer::singleShot(0, cardButton, [cardButton] { cardButton->click(); });

@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <cstring>
 
 namespace zolvar::documents::ui {
 
@@ -196,9 +195,7 @@ Response runSaleHeaderForm(DocumentSession& s, QWidget* parent, Request request)
                 numbering.keep();
             return;
         }
-        const auto& original = f.original();
-        if (original.size() == sizeof(store::DDECRASE))
-            std::memcpy(t.buffer(), original.data(), original.size());
+        restoreOpened(f, t);
     });
     f.setDeleteHook([&]() -> std::optional<Response> {
         const int lines = documentLineCount(s.store, DocumentKind::Sale, docId);
@@ -213,12 +210,8 @@ Response runSaleHeaderForm(DocumentSession& s, QWidget* parent, Request request)
         return s.store.remove(t) == 0 ? std::optional<Response>(Response::Completed) : std::nullopt;
     });
     f.setDittoHook([&s, &t](QWidget* focused) {
-        auto* edit = qobject_cast<PictureEdit*>(focused);
-        if (!s.lastSaleHeader || !edit || edit->isReadOnly() || !edit->isEnabled())
-            return;
-        const auto& fd = edit->field();
-        std::memcpy(static_cast<char*>(t.buffer()) + fd.offset,
-                    reinterpret_cast<const char*>(&*s.lastSaleHeader) + fd.offset, fd.width);
+        if (s.lastSaleHeader)
+            copyDittoField(focused, t.buffer(), &*s.lastSaleHeader);
     });
 
     const Response r = f.run();

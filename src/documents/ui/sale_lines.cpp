@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <cstring>
 #include <map>
 #include <memory>
 
@@ -292,9 +291,7 @@ Response runSaleLineForm(DocumentSession& s, QWidget* parent, Request request)
         return std::nullopt;
     });
     f.setCancelHook([&] {
-        const auto& original = f.original();
-        if (original.size() == sizeof(store::DECRASE))
-            std::memcpy(lines.buffer(), original.data(), original.size());
+        restoreOpened(f, lines);
     });
     if (request == Request::Insert)
         QTimer::singleShot(0, stockButton, [stockButton] { stockButton->click(); });
@@ -320,9 +317,7 @@ Response runQuickQuantity(DocumentSession& s, QWidget* parent)
         return rc == 0;
     });
     f.setCancelHook([&] {
-        const auto& original = f.original();
-        if (original.size() == sizeof(store::DECRASE))
-            std::memcpy(lines.buffer(), original.data(), original.size());
+        restoreOpened(f, lines);
     });
     return f.run();
 }
