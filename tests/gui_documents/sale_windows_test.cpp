@@ -587,3 +587,42 @@ TEST_F(SaleWindowsTest, TheLineFormPicksTheGroupFilterAndTheVatRate)
 }
 
 } // namespace zolvar::documents::ui::test
+
+namespace zolvar::documents::ui::test {
+
+// Ctrl+' copies the field under the cursor from the header and the line saved last.
+TEST_F(SaleWindowsTest, CtrlQuoteCopiesTheFieldFromTheLastHeaderAndLine)
+{
+    post(R"({"kind":"receipt","IIN:PRV_IDX":2,"lines":[{"INC:NAME":"Сыр","INC:PRICE":5,"INC:PRICE1":8,"INC:CALC":3}]})");
+    store::DDECRASE lastHeader{};
+    lastHeader.DOCUMENT.setUtf8("Накл 5");
+    session->lastSaleHeader = lastHeader;
+    onModal("SaleHeaderForm", [&](QWidget* f) {
+        activate(f);
+        auto* document = entry(f, "DDE:DOCUMENT");
+        document->setFocus();
+        QTest::keyClick(document, Qt::Key_Apostrophe, Qt::ControlModifier);
+        EXPECT_EQ(document->text().trimmed(), QStringLiteral("Накл 5"));
+        static_cast<FormWindow*>(f)->cancelButton()->click();
+        closeIfOpen(f);
+    });
+    EXPECT_EQ(runSaleHeaderForm(*session, nullptr, Request::Insert), Response::Cancelled);
+
+    SaleLineDitto lastLine;
+    lastLine.line.PRICE = 9.5;
+    session->lastSaleLine = lastLine;
+    auto& headers = store->open<store::DDECRASE>();
+    headers.clearBuffer();
+    headers.rec().DOCID = 7;
+    lineFromStock(0, [&](QWidget* lf) {
+        auto* price = entry(lf, "DEC:PRICE");
+        price->setFocus();
+        QTest::keyClick(price, Qt::Key_Apostrophe, Qt::ControlModifier);
+        EXPECT_EQ(price->text().trimmed(), QStringLiteral("9.50"));
+        static_cast<FormWindow*>(lf)->cancelButton()->click();
+        closeIfOpen(lf);
+    });
+    EXPECT_EQ(runSaleLineForm(*session, nullptr, Request::Insert), Response::Cancelled);
+}
+
+} // namespace zolvar::documents::ui::test
