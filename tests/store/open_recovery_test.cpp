@@ -13,6 +13,18 @@ namespace zolvar::store::test {
 namespace fs = std::filesystem;
 using namespace platform::isam;
 
+/** A wait notice that tells when the store starts retrying (shows the wait cursor). */
+struct RetrySignal : WaitNotice {
+    void begin(const std::string&, const std::string&, const std::string&, int) override {}
+    void end() override {}
+    void waitCursor(bool on) override
+    {
+        if (on)
+            retrying.set_value();
+    }
+    std::promise<void> retrying;
+};
+
 TEST_F(StoreTest, MissingYearDirectoryAndEveryTableAreCreatedSilently)
 {
     for (TableBase* t : store->tables())
@@ -124,16 +136,7 @@ TEST_F(StoreTest, LockReleasedWhileRetryingOpensNormally)
     IsamFile holder(KASSA::layout());
     ASSERT_EQ(holder.open((dir / "DATA2008" / "KASSA.DAT").string(), ReadWriteExclusive, ""), NoError);
     // The holder lets go once the store shows the wait cursor, that is once it is retrying.
-    struct CursorSignal : WaitNotice {
-        void begin(const std::string&, const std::string&, const std::string&, int) override {}
-        void end() override {}
-        void waitCursor(bool on) override
-        {
-            if (on)
-                retrying.set_value();
-        }
-        std::promise<void> retrying;
-    } notice;
+    RetrySignal notice;
     DataStore retrier(dir.path(), sink, notice);
     retrier.loadSettings();
     retrier.setYear(2008);
@@ -222,16 +225,7 @@ TEST(ServerOpen, AServerThatRefusesForAMomentIsWaitedFor)
     zolvar::test::TempDir dir;
     platform::Profile(dir / "ZOLVAR.INI").write("Path", "DATAPATH", uri);
 
-    struct CursorSignal : WaitNotice {
-        void begin(const std::string&, const std::string&, const std::string&, int) override {}
-        void end() override {}
-        void waitCursor(bool on) override
-        {
-            if (on)
-                retrying.set_value();
-        }
-        std::promise<void> retrying;
-    } notice;
+    RetrySignal notice;
     RecordingMessageSink sink;
     DataStore store(dir.path(), sink, notice);
     store.loadSettings();

@@ -157,6 +157,13 @@ QString periodText(std::int32_t begin, std::int32_t end)
              QString::fromStdString(runtime::formatPicture(end, "d6.")));
 }
 
+void addCaption(widgets::FormWindow& f, runtime::Request r)
+{
+    auto* caption = new QLabel(captionOf(r), &f);
+    caption->setObjectName(QStringLiteral("caption"));
+    f.addRow({}, caption);
+}
+
 bool copyDittoField(QWidget* focused, void* buffer, const void* last)
 {
     auto* edit = qobject_cast<widgets::PictureEdit*>(focused);

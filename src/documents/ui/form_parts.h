@@ -41,6 +41,8 @@ QString qs(std::string_view cp1251);
 
 /** "Добавление новых данных", "Редактирование данных" or "Удаление данных". */
 QString captionOf(runtime::Request r);
+/** The caption of the request as the form's first row (object name "caption"). */
+void addCaption(widgets::FormWindow& f, runtime::Request r);
 
 /** A push button with its hint and object name; Enter on it presses it. */
 QPushButton* makeButton(QWidget* parent, const char* text, const char* tip, const char* name);

@@ -242,9 +242,7 @@ Response runReceiptHeaderForm(DocumentSession& s, QWidget* parent, Request reque
     f.setWindowTitle(QStringLiteral("Поступление товара"));
     f.setDittoName("IINCRASE-form");
     f.setKeyDescription("IIN:KEY_DOCID", QStringLiteral("Главный ключ"));
-    auto* caption = new QLabel(captionOf(request), &f);
-    caption->setObjectName(QStringLiteral("caption"));
-    f.addRow({}, caption);
+    addCaption(f, request);
 
     auto* supplier = new QLineEdit(&f);
     supplier->setObjectName(QStringLiteral("supplier"));
@@ -481,9 +479,7 @@ Response runReceiptLineForm(DocumentSession& s, QWidget* parent, Request request
     f.setObjectName(QStringLiteral("ReceiptLineForm"));
     f.setWindowTitle(QStringLiteral("Поступление - товар"));
     f.setDittoName("INCRASE-form");
-    auto* caption = new QLabel(captionOf(request), &f);
-    caption->setObjectName(QStringLiteral("caption"));
-    f.addRow({}, caption);
+    addCaption(f, request);
     const bool editable = request == Request::Insert;
     const std::string qty = s.quantityPicture;
     const std::string price = s.pricePicture;

@@ -68,9 +68,7 @@ Response runSaleHeaderForm(DocumentSession& s, QWidget* parent, Request request)
     f.setObjectName(QStringLiteral("SaleHeaderForm"));
     f.setWindowTitle(QStringLiteral("Продажа товара"));
     f.setDittoName("DDECRASE-form");
-    auto* caption = new QLabel(captionOf(request), &f);
-    caption->setObjectName(QStringLiteral("caption"));
-    f.addRow({}, caption);
+    addCaption(f, request);
 
     auto* buyer = new QLineEdit(&f);
     buyer->setObjectName(QStringLiteral("buyer"));

@@ -164,9 +164,7 @@ Response runSaleLineForm(DocumentSession& s, QWidget* parent, Request request)
     f.setObjectName(QStringLiteral("SaleLineForm"));
     f.setWindowTitle(QStringLiteral("Продажа - товар"));
     f.setDittoName("DECRASE-form");
-    auto* caption = new QLabel(captionOf(request), &f);
-    caption->setObjectName(QStringLiteral("caption"));
-    f.addRow({}, caption);
+    addCaption(f, request);
     const bool editable = request == Request::Insert;
     const std::string qty = s.quantityPicture;
     const std::string price = s.pricePicture;
