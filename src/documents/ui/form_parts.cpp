@@ -152,7 +152,7 @@ QLabel* footerLabel(widgets::ListWindow& list, const char* name)
 
 QString periodText(std::int32_t begin, std::int32_t end)
 {
-    return QStringLiteral("Период: %1 - %2")
+    return QStringLiteral("%1 - %2")
         .arg(QString::fromStdString(runtime::formatPicture(begin, "d6.")),
              QString::fromStdString(runtime::formatPicture(end, "d6.")));
 }

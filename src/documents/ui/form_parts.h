@@ -58,7 +58,7 @@ widgets::ListColumn clientNameColumn(store::DataStore& store, QString title,
                                      std::shared_ptr<std::map<std::int16_t, QString>> names);
 /** An empty label under a list, named for the tests. */
 QLabel* footerLabel(widgets::ListWindow& list, const char* name);
-/** "Период: 01.01.2026 - 31.01.2026". */
+/** The list period as "01.01.2026 - 31.01.2026" (the list shows it without a prompt). */
 QString periodText(std::int32_t begin, std::int32_t end);
 /** Ctrl+' on a field entry: that field copied from `last` (the record saved last) into
  *  `buffer`, unless the entry is read-only or disabled. True when `focused` was a field entry. */

@@ -163,18 +163,15 @@ Response openReceiptList(DocumentSession& s, QWidget* parent, Request request, s
     auto* footer = w.footer();
     footer->addWidget(period);
     footer->addWidget(workDate);
-    footer->addWidget(new QLabel(QStringLiteral("Сумма з.:"), &w));
     footer->addWidget(summa);
-    footer->addWidget(new QLabel(QStringLiteral("Сумма п.:"), &w));
     footer->addWidget(summa1);
-    footer->addWidget(new QLabel(QStringLiteral("Док.:"), &w));
     footer->addWidget(count);
     footer->addStretch();
     footer->addWidget(templateName);
 
     w.setTotals([&s, followed, names, workDate, summa, summa1, count, request](ListWindow& list) {
         names->clear();
-        workDate->setText(QStringLiteral("Дата: ") + QString::fromStdString(runtime::formatPicture(s.workDate, "d6.")));
+        workDate->setText(QString::fromStdString(runtime::formatPicture(s.workDate, "d6.")));
         const ReceiptListTotals tot = listTotals(s, static_cast<ReceiptTab>(list.currentTab()), *followed);
         summa->setText(pictureText(tot.summa.toReal(), "n-_15.2B"));
         summa1->setText(pictureText(tot.summa1.toReal(), "n-_15.2B"));
@@ -421,11 +418,8 @@ ReceiptLinesTotals openReceiptLines(DocumentSession& s, QWidget* parent)
     retail->setObjectName(QStringLiteral("totalRetail"));
     auto* quantity = new QLabel(&w);
     quantity->setObjectName(QStringLiteral("totalQuantity"));
-    w.footer()->addWidget(new QLabel(QStringLiteral("Сумма з.:"), &w));
     w.footer()->addWidget(purchase);
-    w.footer()->addWidget(new QLabel(QStringLiteral("Сумма р.:"), &w));
     w.footer()->addWidget(retail);
-    w.footer()->addWidget(new QLabel(QStringLiteral("Кол-во:"), &w));
     w.footer()->addWidget(quantity);
     w.footer()->addStretch();
 
@@ -489,9 +483,9 @@ Response runReceiptLineForm(DocumentSession& s, QWidget* parent, Request request
 
     PictureEdit* name = f.addField("INC:NAME", QStringLiteral("Наименование:"), "s30");
     name->setObjectName(QStringLiteral("name"));
-    QPushButton* cardButton = makeButton(&f, "Товар", "", "cardButton");
+    QPushButton* cardButton = makeButton(&f, "...", "", "cardButton");
     QPushButton* stockButton =
-        makeButton(&f, "Склад", "", "stockButton");
+        makeButton(&f, "...", "", "stockButton");
     f.addBeside("INC:NAME", cardButton);
     f.addBeside("INC:NAME", stockButton);
     PictureEdit* calc = f.addField("INC:CALC", QStringLiteral("Кол-во(всего):"), qty);

@@ -104,9 +104,7 @@ SaleLinesTotals openSaleLines(DocumentSession& s, QWidget* parent)
     quantity->setObjectName(QStringLiteral("totalQuantity"));
     auto* sum = new QLabel(&w);
     sum->setObjectName(QStringLiteral("totalSum"));
-    w.footer()->addWidget(new QLabel(QStringLiteral("Кол-во:"), &w));
     w.footer()->addWidget(quantity);
-    w.footer()->addWidget(new QLabel(QStringLiteral("Сумма:"), &w));
     w.footer()->addWidget(sum);
     w.footer()->addStretch();
     auto* quick = new QCheckBox(QStringLiteral("Кол-во"), &w);

@@ -202,20 +202,16 @@ Response openSaleList(DocumentSession& s, QWidget* parent, Request request, std:
     auto* footer = w.footer();
     footer->addWidget(period);
     footer->addWidget(workDate);
-    footer->addWidget(new QLabel(QStringLiteral("Сумма:"), &w));
     footer->addWidget(summa);
-    footer->addWidget(new QLabel(QStringLiteral("Сумма опл.:"), &w));
     footer->addWidget(summa1);
-    footer->addWidget(new QLabel(QStringLiteral("Долг:"), &w));
     footer->addWidget(owed);
-    footer->addWidget(new QLabel(QStringLiteral("Док.:"), &w));
     footer->addWidget(count);
     footer->addStretch();
     footer->addWidget(templateName);
 
     w.setTotals([&s, followed, names, workDate, summa, summa1, owed, count, request](ListWindow& list) {
         names->clear();
-        workDate->setText(QStringLiteral("Дата: ") + QString::fromStdString(runtime::formatPicture(s.workDate, "d6.")));
+        workDate->setText(QString::fromStdString(runtime::formatPicture(s.workDate, "d6.")));
         const SaleListTotals tot = listTotals(s, static_cast<SaleTab>(list.currentTab()), *followed);
         summa->setText(pictureText(tot.summa.toReal(), "n-_14.2B"));
         summa1->setText(pictureText(tot.summa1.toReal(), "n-_14.2B"));
